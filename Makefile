@@ -1,0 +1,44 @@
+# The two commands: `make run` and `make test`.
+BUILD_DEPS := cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev \
+              libncurses-dev libtomlplusplus-dev tmux monitoring-plugins-basic
+PROGRAM_DIR := build/vantorix
+
+.PHONY: run test deps build build-sanitize test-sanitize bench fuzz clean
+
+run: build
+	cd $(PROGRAM_DIR) && ./vantorix $(ARGS)
+
+test: build
+	ctest --test-dir build --output-on-failure -j2
+
+# Installs the missing build packages on a Debian machine when run as root.
+deps:
+	@missing=""; for p in $(BUILD_DEPS); do \
+	  dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    echo "installing:$$missing"; \
+	    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
+	  else echo "missing packages:$$missing (install them, or run make as root)"; exit 1; fi; \
+	fi
+
+build: deps
+	cmake --preset default >/dev/null
+	cmake --build --preset default
+
+build-sanitize: deps
+	cmake --preset sanitize >/dev/null
+	cmake --build --preset sanitize
+
+test-sanitize: build-sanitize
+	ctest --test-dir build-sanitize --output-on-failure -j2 -L unit
+
+bench: build
+	./build/vantorix_bench
+
+fuzz: deps
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz
+
+clean:
+	rm -rf build build-sanitize build-fuzz

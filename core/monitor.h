@@ -1,0 +1,52 @@
+#pragma once
+// The monitor loop, the server panels and the demo data.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "core/records.h"
+
+namespace vx {
+
+struct Program;
+
+// Uniform values in [0, 1) from a fixed starting state: every run shows the same demo sequence.
+class DemoRandom {
+ public:
+  double next();
+
+ private:
+  std::uint64_t state_ = 0x853C49E6748FEA9BULL;
+};
+
+class Monitor {
+ public:
+  explicit Monitor(Program& program) : prog_(program) {}
+
+  // Never returns: the program ends inside it (Alt+X) or inside the menu.
+  [[noreturn]] void monitorLoop();
+  void showClock();
+  void drawServerPanel();
+  // Shows the demo introduction (help screen 12) when asked, then fills slots 1 to 4.
+  void buildDemoServers(bool showIntroduction);
+  void fillDemoVolumes();
+
+  // The server table, slots 1 to 8, and the volume table of the server polled last.
+  std::array<ServerSlot, 9> servers{};
+  int serverCount = 0;
+  VolumeTable volumes{};
+  int alertCount = 0;
+  int previousAlertCount = 100;
+
+  // Working values of the current turn, read by the panel.
+  std::string turnName;
+  std::int16_t u = 0;
+  std::int16_t avg = 0;
+  int rowBase = 2;
+  DemoRandom random;
+
+ private:
+  Program& prog_;
+};
+
+}  // namespace vx

@@ -1,0 +1,27 @@
+#pragma once
+// Numbers as the system writes and reads them: the number text (sign position, no zero before the point,
+// shortest form with 7 or 16 significant digits), round half to even, roundTo, the panel pictures, and
+// reading a number back from text.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vx {
+
+enum class Precision { Single, Double };
+
+// " 23", "-1", " .5", " 12.3", " 2457.6"; no trailing blank (files add it).
+std::string numberText(double value, Precision precision);
+// Round to the nearest integer, halves to even.
+std::int64_t roundHalfEven(double value);
+// floor(x / 10^n + 0.5) * 10^n in double precision.
+double roundTo(double x, int n);
+
+enum class Picture { Int3, Int5Blank, Fixed6, Thousands9 };  // "###", "##### ", "###.##", "##,###.##"
+// The figure right-aligned in its picture; a value too wide is written in full behind "%".
+std::string formatPicture(double value, Picture picture);
+
+// Skips blanks, takes the longest leading decimal number; 0 when there is none.
+double readNumber(std::string_view text);
+
+}  // namespace vx

@@ -1,0 +1,62 @@
+#pragma once
+// The program object: owns every table allocated at start-up and the machine it runs on. A test builds a
+// fresh one on a headless machine.
+#include <cstdint>
+#include <string>
+
+#include "core/monitor.h"
+#include "core/records.h"
+#include "core/settings_store.h"
+#include "menus/dispatcher.h"
+#include "menus/menu_bar.h"
+#include "menus/menu_table.h"
+#include "netware/nw.h"
+#include "platform/machine.h"
+#include "platform/program_exit.h"
+#include "screen/field_editor.h"
+#include "screen/help_viewer.h"
+#include "screen/screen.h"
+#include "screen/window_stack.h"
+#include "sensors/recorder.h"
+#include "sensors/sensor_runner.h"
+
+namespace vx {
+
+struct Program {
+  explicit Program(Machine& m) : machine(m) {}
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  static constexpr const char* kProgramVersion = "92.2 Rev. C";
+
+  Machine& machine;
+
+  // Set at start-up.
+  std::string homeDir = "./";
+  bool demoMode = false;
+  bool recordingOn = false;
+  int maxServers = 4;
+  int sensorRow = 23;
+
+  // The shared status word of every interactive operation and both file loaders.
+  std::int16_t lastExitKey = 0;
+  HelpSource helpSource;
+
+  Screen screen{machine.page};
+  SettingsStore store{*this};
+  WindowStack windows{*this};
+  FieldEditor fields{*this};
+  HelpViewer help{*this};
+  NetWare nw{*this};
+  MenuTable menu{*this};
+  MenuBar menuBar{*this};
+  Dispatcher dispatcher{*this};
+  SensorRunner sensors{*this};
+  Recorder recorder{*this};
+  Monitor monitor{*this};
+
+  // Ends the program: unwinds to main with the exit status.
+  [[noreturn]] void end(int status, bool keepScreen = false) { throw ProgramExit{status, keepScreen, {}}; }
+};
+
+}  // namespace vx

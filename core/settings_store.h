@@ -1,0 +1,39 @@
+#pragma once
+// VANTORIX.CFG (one 32-byte settings record) and SENSORS.CFG (six 60-byte sensor records) in the home
+// directory, and the in-memory copies that are authoritative after start-up.
+#include <array>
+#include <cstdint>
+
+#include "core/records.h"
+#include "platform/files.h"
+
+namespace vx {
+
+struct Program;
+
+inline constexpr std::size_t kSettingsRecordBytes = 32;
+inline constexpr std::size_t kSensorRecordBytes = 60;
+std::array<std::uint8_t, kSettingsRecordBytes> encodeSettings(const SettingsRecord& record);
+SettingsRecord decodeSettings(std::span<const std::uint8_t, kSettingsRecordBytes> bytes);
+std::array<std::uint8_t, kSensorRecordBytes> encodeSensor(const SensorRecord& record);
+SensorRecord decodeSensor(std::span<const std::uint8_t, kSensorRecordBytes> bytes);
+
+class SettingsStore {
+ public:
+  explicit SettingsStore(Program& program) : prog_(program) {}
+
+  SettingsRecord settings;
+  std::array<SensorRecord, 7> sensors{};  // 1 to 6; element 0 unused
+
+  files::FileStatus loadSettings();  // reads record 1 and applies the defaults field by field
+  files::FileStatus saveSettings();
+  files::FileStatus loadSensors();
+  files::FileStatus saveSensor(int n);
+  // A sensor is empty when its command without trailing blanks is empty or 50 zero bytes.
+  bool sensorDefined(int n) const;
+
+ private:
+  Program& prog_;
+};
+
+}  // namespace vx

@@ -1,0 +1,22 @@
+#pragma once
+// The command dispatcher behind the menu bar, the rate boxes, the sensor editor and the thresholds dialog.
+#include <cstdint>
+
+namespace vx {
+
+struct Program;
+
+class Dispatcher {
+ public:
+  explicit Dispatcher(Program& program) : prog_(program) {}
+
+  // Shows the menu from position and acts on each choice until Esc.
+  void runMenu(std::int16_t position);
+  void editSensor(int n);
+  void editThresholds();
+
+ private:
+  Program& prog_;
+};
+
+}  // namespace vx

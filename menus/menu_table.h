@@ -1,0 +1,61 @@
+#pragma once
+// MENU: the menu table and the binary menu file VANTORIX.MNU.
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace vx {
+
+struct Program;
+
+namespace kind {
+inline constexpr std::uint8_t kSeparator = 125, kShadedRow = 126, kBlankRow = 127, kInactiveItem = 128, kItem = 129,
+                              kCheckedItem = 130;
+}
+
+struct MenuHeader {
+  std::int16_t lastItem = 0;
+  std::int16_t width = 0;
+};
+
+struct MenuEntry {
+  std::uint8_t kind = ' ';
+  std::int16_t helpIndex = 0;
+  std::uint8_t hotKey = ' ';
+};
+
+struct MenuColours {
+  std::int16_t barAttr = 0, barSelectedAttr = 0, barHotAttr = 0, barFrame = 0, menuAttr = 0, menuSelectedAttr = 0,
+               menuHotAttr = 0, menuFrame = 0, separatorAttr = 0, pointerAttr = 0, menuShadow = 0;
+};
+
+class MenuTable {
+ public:
+  static constexpr int kMenus = 31;
+  static constexpr int kEntries = 31;
+  static constexpr int kMaxBarMenus = 10;
+
+  explicit MenuTable(Program& program) : prog_(program) {}
+
+  void clearMenu(bool withText);
+  // Loads the file; on failure sets lastExitKey to the negated DOS error code and changes nothing else.
+  void loadMenu(const std::string& path);
+  // Loads from bytes already read; false when the file is malformed (the table is then unchanged).
+  bool loadMenuBytes(std::span<const std::uint8_t> bytes);
+  void setMenuItem(int menu, int item, int code, std::string_view text);
+
+  std::int16_t lastMenu = 0;
+  std::int16_t barMenuCount = 0;
+  std::array<MenuHeader, kMenus> headers{};
+  std::array<std::array<MenuEntry, kEntries>, kMenus> entries{};
+  std::array<std::array<std::string, kEntries>, kMenus> texts{};
+  MenuColours colours;
+  std::array<std::uint8_t, 16> reserved{};
+
+ private:
+  Program& prog_;
+};
+
+}  // namespace vx

@@ -1,0 +1,52 @@
+#pragma once
+// NW: register-level requests to the NetWare shell through INT 21h, server connections, server and volume
+// statistics, the console rights check, and the program's home directory.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/records.h"
+#include "platform/int21.h"
+
+namespace vx {
+
+struct Program;
+
+std::uint32_t hiLoValue(std::span<const std::uint8_t> bytes);
+std::string textBeforeNul(std::span<const std::uint8_t> field);
+
+struct ServerReply {
+  std::uint8_t completionCode = 0xFF;
+  std::vector<std::uint8_t> reply;  // the reply area, meaningful on success
+};
+
+class NetWare {
+ public:
+  explicit NetWare(Program& program) : prog_(program) {}
+
+  RegisterSet callDos(RegisterSet regs);      // DS and ES address the program's data segment
+  RegisterSet callDosLong(RegisterSet regs);  // DS and ES from the image; FFFFh leaves them unchanged
+  bool netWareShellLoaded();
+  ServerReply serverRequest(std::uint8_t subfunction, std::uint16_t replySize);
+  std::uint8_t ncpRequest(std::uint8_t function, std::uint8_t subfunction, std::uint8_t volume,
+                          std::uint16_t replySize, std::span<std::uint8_t> replyRecord);
+
+  void setPreferredConnection(int connection);
+  int getPreferredConnection();
+  std::string getServerName();
+  bool isNetWare3();
+  bool fileExists(const std::string& path);
+  // Sets homeDir and demoMode of the program.
+  void locateProgramHome(const std::string& programFile);
+
+  int getCpuUtilization();
+  std::int32_t getConnectionsInUse();
+  int getVolumeStats(VolumeTable& volumes);
+  bool hasConsoleRights();
+
+ private:
+  Program& prog_;
+};
+
+}  // namespace vx

@@ -1,0 +1,118 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace vx::files {
+
+int dosErrorFromErrno(int err) {
+  switch (err) {
+    case ENOENT: return 2;
+    case ENOTDIR: return 3;
+    case EMFILE:
+    case ENFILE: return 4;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR: return 5;
+    default: return 31;
+  }
+}
+
+namespace {
+FileStatus failure() {
+  const int err = errno;
+  return FileStatus{dosErrorFromErrno(err), std::strerror(err)};
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+}  // namespace
+
+FileStatus readRecord(const std::string& path, std::size_t recordLength, int n, std::span<std::uint8_t> out) {
+  Fd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+  if (fd.get() < 0) return failure();
+  std::fill(out.begin(), out.end(), std::uint8_t{0});
+  const std::size_t want = std::min(out.size(), recordLength);
+  const off_t offset = static_cast<off_t>(static_cast<std::size_t>(n - 1) * recordLength);
+  std::size_t got = 0;
+  while (got < want) {
+    ssize_t r = ::pread(fd.get(), out.data() + got, want - got, offset + static_cast<off_t>(got));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return failure();
+    }
+    if (r == 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  return {};
+}
+
+FileStatus writeRecord(const std::string& path, std::size_t recordLength, int n, std::span<const std::uint8_t> in) {
+  Fd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+  if (fd.get() < 0) return failure();
+  const off_t offset = static_cast<off_t>(static_cast<std::size_t>(n - 1) * recordLength);
+  std::size_t done = 0;
+  while (done < in.size()) {
+    ssize_t w = ::pwrite(fd.get(), in.data() + done, in.size() - done, offset + static_cast<off_t>(done));
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return failure();
+    }
+    done += static_cast<std::size_t>(w);
+  }
+  return {};
+}
+
+FileStatus appendBytes(const std::string& path, std::string_view bytes) {
+  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+  if (fd.get() < 0) return failure();
+  ssize_t w;
+  do {
+    w = ::write(fd.get(), bytes.data(), bytes.size());
+  } while (w < 0 && errno == EINTR);
+  if (w < 0) return failure();
+  if (static_cast<std::size_t>(w) != bytes.size()) return FileStatus{29, "short write"};
+  return {};
+}
+
+FileStatus readWhole(const std::string& path, std::vector<std::uint8_t>& out, std::size_t maxBytes) {
+  out.clear();
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return failure();
+  struct stat st {};
+  if (::fstat(fd.get(), &st) == 0 && S_ISDIR(st.st_mode)) return FileStatus{5, std::strerror(EISDIR)};
+  std::uint8_t buffer[8192];
+  while (out.size() < maxBytes) {
+    ssize_t r = ::read(fd.get(), buffer, std::min(sizeof buffer, maxBytes - out.size()));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return failure();
+    }
+    if (r == 0) break;
+    out.insert(out.end(), buffer, buffer + r);
+  }
+  return {};
+}
+
+bool exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace vx::files

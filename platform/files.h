@@ -1,0 +1,31 @@
+#pragma once
+// DOS-style file services on the real file system: record files, appends, whole-file reads, existence.
+// Every operation opens and closes its file; failures come back as values with a DOS error code.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vx::files {
+
+struct FileStatus {
+  int dosError = 0;      // 0 success; 2 file not found, 3 path not found, 5 access denied, 4 too many open files...
+  std::string reason;    // the system's wording of the failure
+  bool ok() const { return dosError == 0; }
+};
+
+// Opens for reading and writing, creating the file empty when it does not exist; reads record n (1-based) at
+// (n - 1) x length. Bytes the file does not hold read as zero.
+FileStatus readRecord(const std::string& path, std::size_t recordLength, int n, std::span<std::uint8_t> out);
+// Opens as readRecord and writes record n; writing past the end extends the file.
+FileStatus writeRecord(const std::string& path, std::size_t recordLength, int n, std::span<const std::uint8_t> in);
+// Appends the bytes in one write, creating the file when needed.
+FileStatus appendBytes(const std::string& path, std::string_view bytes);
+// Reads a whole file opened read-only (at most maxBytes; longer files are cut).
+FileStatus readWhole(const std::string& path, std::vector<std::uint8_t>& out, std::size_t maxBytes = 1 << 24);
+// True when a regular file of that name exists.
+bool exists(const std::string& path);
+// errno to the DOS error code.
+int dosErrorFromErrno(int err);
+
+}  // namespace vx::files

@@ -1,0 +1,116 @@
+#include "platform/headless/headless_machine.h"
+
+#include <limits>
+
+namespace vx {
+
+namespace {
+// Days from the civil date to 1970-01-01 and back (proleptic Gregorian).
+std::int64_t daysFromCivil(int y, int m, int d) {
+  y -= m <= 2;
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const std::int64_t yoe = y - era * 400;
+  const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+void civilFromDays(std::int64_t z, int& y, int& m, int& d) {
+  z += 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const std::int64_t doe = z - era * 146097;
+  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const std::int64_t mp = (5 * doy + 2) / 153;
+  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  y = static_cast<int>(yoe + era * 400 + (m <= 2));
+}
+}  // namespace
+
+HeadlessMachine::HeadlessMachine() { setTime(1992, 12, 12, 10, 0, 0); }
+
+void HeadlessMachine::setTime(int year, int month, int day, int hour, int minute, int second) {
+  baseDays_ = daysFromCivil(year, month, day);
+  nowMs_ = ((hour * 60LL + minute) * 60LL + second) * 1000LL;
+}
+
+void HeadlessMachine::typeText(std::string_view text) {
+  for (char c : text) keys.push(PcKey::character(static_cast<std::uint8_t>(c)));
+}
+
+void HeadlessMachine::pumpInput() {
+  while (!scheduled_.empty() && scheduled_.begin()->first <= nowMs_) {
+    keys.push(scheduled_.begin()->second);
+    scheduled_.erase(scheduled_.begin());
+  }
+}
+
+bool HeadlessMachine::waitForInput(std::int64_t timeout_ms) {
+  ++presents;
+  if (onWait) onWait(*this);
+  pumpInput();
+  if (!keys.empty()) return true;
+  const std::int64_t deadline =
+      timeout_ms < 0 ? std::numeric_limits<std::int64_t>::max() : nowMs_ + timeout_ms;
+  if (!scheduled_.empty() && scheduled_.begin()->first <= deadline) {
+    nowMs_ = std::max(nowMs_, scheduled_.begin()->first);
+    pumpInput();
+    return true;
+  }
+  if (timeout_ms >= 0) {
+    nowMs_ = deadline;
+    return false;
+  }
+  if (onIdle) onIdle(*this);
+  pumpInput();
+  if (!keys.empty()) return true;
+  if (!scheduled_.empty()) return waitForInput(timeout_ms);
+  throw HeadlessIdle{};
+}
+
+void HeadlessMachine::pause(std::int64_t ms) {
+  ++pauses;
+  pausedMs += ms;
+  nowMs_ += ms;
+}
+
+LocalTime HeadlessMachine::localTime() {
+  const std::int64_t dayMs = 86'400'000;
+  const std::int64_t days = baseDays_ + nowMs_ / dayMs;
+  std::int64_t ms = nowMs_ % dayMs;
+  LocalTime t;
+  civilFromDays(days, t.year, t.month, t.day);
+  t.hour = static_cast<int>(ms / 3'600'000);
+  ms %= 3'600'000;
+  t.minute = static_cast<int>(ms / 60'000);
+  ms %= 60'000;
+  t.second = static_cast<int>(ms / 1000);
+  t.millisecond = static_cast<int>(ms % 1000);
+  return t;
+}
+
+void HeadlessMachine::tone(int frequency, int ticks) {
+  tones.push_back(ToneRecord{nowMs_, frequency, ticks});
+  nowMs_ += static_cast<std::int64_t>(ticks * 1000.0 / 18.2 + 0.5);
+}
+
+bool HeadlessMachine::setTextRows(int rows) {
+  if (rows == 43 && !has43Rows) return false;
+  page.setRows(rows);
+  return true;
+}
+
+std::optional<std::string> HeadlessMachine::environment(const std::string& name) {
+  auto it = env.find(name);
+  if (it == env.end()) return std::nullopt;
+  return it->second;
+}
+
+bool HeadlessMachine::runInteractive(const std::string& processor, std::string_view) {
+  interactiveRuns.push_back(processor);
+  if (!interactiveStarts) return false;
+  if (duringInteractive) duringInteractive(*this);
+  return true;
+}
+
+}  // namespace vx

@@ -1,0 +1,88 @@
+#pragma once
+// The machine under the system: text page with BIOS fields, console, keyboard, clock, speaker, environment,
+// command processor and INT 21h. The real machine (platform/terminal) mirrors the page on a terminal; the
+// headless machine (platform/headless) runs on a virtual clock with scripted keys, for tests.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/console.h"
+#include "platform/int21.h"
+#include "platform/keys.h"
+#include "platform/text_page.h"
+
+namespace vx {
+
+struct LocalTime {
+  int year = 1992, month = 12, day = 12;
+  int hour = 0, minute = 0, second = 0, millisecond = 0;
+  double secondsSinceMidnight() const { return hour * 3600.0 + minute * 60.0 + second + millisecond / 1000.0; }
+};
+
+// What became of a command run through the command processor.
+struct ProcessOutcome {
+  bool started = false;   // false: the processor could not be started at all
+  bool signalled = false; // the processor was ended by a signal
+  int exitCode = 0;       // its exit status when it ended normally
+  int signal = 0;         // the signal when signalled
+};
+
+class Machine {
+ public:
+  virtual ~Machine() = default;
+
+  TextPage page;
+  Console console{page};
+  KeyQueue keys;
+  Int21 int21;
+  DataSegment data;
+
+  // Keyboard. pumpInput moves what was typed into the key buffer without waiting.
+  virtual void pumpInput() = 0;
+  // Presents the page, then waits until a key is in the buffer or timeout_ms have passed (< 0: no limit).
+  // The key stays queued. Returns true when a key is there. Blocks in the kernel on the real machine.
+  virtual bool waitForInput(std::int64_t timeout_ms) = 0;
+  std::optional<PcKey> pollKey() {
+    pumpInput();
+    return keys.pop();
+  }
+  PcKey waitKey() {
+    while (keys.empty()) waitForInput(-1);
+    return *keys.pop();
+  }
+
+  // Presentation: present mirrors the page now; presentSoon only when the last frame is a few ms old (used
+  // while a pass draws, so the busy name row is seen while a slow server is polled).
+  virtual void present() = 0;
+  virtual void presentSoon() = 0;
+  // A short wait that shows the page (the steps of a window's opening effect). Keys stay queued.
+  virtual void pause(std::int64_t ms) = 0;
+
+  // Clock.
+  virtual LocalTime localTime() = 0;
+  virtual std::int64_t monotonicMs() = 0;
+
+  // Speaker: a tone of a frequency for clock ticks (18.2 a second); frequency 32767 is a rest. Blocks for its
+  // duration.
+  virtual void tone(int frequency, int ticks) = 0;
+
+  // Switches the text page to 80 x 43 when the display has room; false leaves the 25-line page.
+  virtual bool setTextRows(int rows) = 0;
+
+  virtual std::optional<std::string> environment(const std::string& name) = 0;
+  // The running executable's own path, links resolved.
+  virtual std::string executablePath() = 0;
+
+  // Runs `processor -c commandLine` with standard input from /dev/null; what it writes goes onto the page as
+  // console text; Ctrl-C typed meanwhile interrupts it; other keys stay queued. Implemented once for both
+  // machines in platform/command_runner.cpp.
+  ProcessOutcome runCommand(const std::string& processor, const std::string& commandLine);
+
+  // Hands the terminal to an interactive command processor: the terminal is cleared, the notice shown on its
+  // top line, the terminal put in its normal mode; afterwards the program takes it back and repaints it all.
+  // Returns false when the processor could not be started.
+  virtual bool runInteractive(const std::string& processor, std::string_view notice) = 0;
+};
+
+}  // namespace vx

@@ -1,0 +1,32 @@
+#pragma once
+// FIELDED and VALIDATE: the one-line field editor, the input box, and the two-choice box.
+#include <string>
+#include <string_view>
+
+namespace vx {
+
+struct Program;
+
+class FieldEditor {
+ public:
+  explicit FieldEditor(Program& program) : prog_(program) {}
+
+  // The help screen F1 shows inside a field; callers set it around inputBox.
+  int fieldHelpIndex = 0;
+  // Set while inputBox runs: extended keys other than the editing keys end the field.
+  bool inputBoxMode = false;
+
+  void editField(int row, int column, int attribute, std::string& text, int& touched);
+  void inputBox(int row, int column, std::string_view title, std::string& text, int& touched, int attribute,
+                int frameStyle, int shadowStyle, int effect);
+  // Returns 1 for the pair's second word, 0 for its first, 257 when cancelled.
+  int choiceBox(int row, int column, int pair, std::string_view question, int choice, int attribute,
+                int selectedAttribute, int frameStyle, int shadowStyle);
+  // Hides the hardware text cursor.
+  void hideCursor();
+
+ private:
+  Program& prog_;
+};
+
+}  // namespace vx

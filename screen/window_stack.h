@@ -1,0 +1,68 @@
+#pragma once
+// WINSTACK: the stack of open windows. Opening saves the cells the window and its shadow will cover, run-length
+// encoded into one fixed store; closing the top window puts them back exactly. Drawing windows (fill, frame,
+// shadow, opening effect) lives here too.
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "platform/text_page.h"
+
+namespace vx {
+
+struct Program;
+
+struct WindowRecord {
+  std::int16_t row = 0, column = 0, height = 0, width = 0, attribute = 0, frameStyle = 0, shadowStyle = 0,
+               saveStart = 0, charBytes = 0, attrBytes = 0;
+};
+
+// Run-length encoding of a block of cells: the attribute stream (marker 08h), then the character stream
+// (marker 1Ah); a run is marker, value, 16-bit little-endian length.
+struct EncodedCells {
+  std::vector<std::uint8_t> bytes;  // attribute stream followed by character stream
+  int attrBytes = 0;
+  int charBytes = 0;
+};
+EncodedCells compressCells(std::span<const TextCell> block);
+// Decodes into out; returns the number of cells whose attribute and character were both given (never writes
+// past out, never reads past data).
+std::size_t expandCells(std::span<const std::uint8_t> data, int attrBytes, int charBytes, std::span<TextCell> out);
+
+class WindowStack {
+ public:
+  static constexpr int kMaxWindows = 30;
+  static constexpr int kSaveBufferWords = 16001;
+  static constexpr int kWorkCells = 2049;
+
+  explicit WindowStack(Program& program) : prog_(program) {}
+
+  void openWindow(int row, int column, int height, int width, int attribute, int frameStyle, int shadowStyle,
+                  int effect);
+  void closeWindow();
+  void frameLabel(int position, std::string_view text);
+  void printInWindow(int rowOffset, int columnOffset, int attribute, std::string_view text);
+  void writeInWindow(int rowOffset, int columnOffset, std::string_view text);
+  void centreInWindow(int rowOffset, int attribute, std::string_view text);
+
+  // Window drawing, without adjusting, saving or pushing anything.
+  void drawWindow(int row, int column, int height, int width, int attribute, int frameStyle, int shadowStyle,
+                  int effect);
+  void drawFrame(int row, int column, int height, int width, int attribute, int frameStyle);
+  void drawShadow(int row, int column, int height, int width, int shadowStyle);
+
+  int windowCount() const { return windowCount_; }
+  const WindowRecord& top() const { return records_[static_cast<std::size_t>(windowCount_)]; }
+
+ private:
+  Program& prog_;
+  std::array<WindowRecord, kMaxWindows + 1> records_{};
+  int windowCount_ = 0;
+  bool firstCallDone_ = false;
+  std::uint8_t customFrameChar_ = ' ';
+  std::array<std::uint16_t, kSaveBufferWords> saveBuffer_{};
+};
+
+}  // namespace vx
