@@ -1,16 +1,27 @@
 // vantorix: wires the real machine, runs start-up, turns the end of the program into an exit status.
+#include <cstdio>
 #include <string>
 
 #include "core/program.h"
 #include "core/startup.h"
+#include "platform/netware_shell.h"
 #include "platform/terminal/terminal_machine.h"
 
 int main(int argc, char** argv) {
+  // The command tail: the arguments joined with single blanks.
   std::string tail;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) tail += ' ';
     tail += argv[i];
   }
-  (void)tail;
-  return 0;
+  vx::TerminalMachine machine;
+  // Configuration is checked before the terminal is touched.
+  if (std::string fault = vx::loadShellFromEnvironment(machine); !fault.empty()) {
+    std::fprintf(stderr, "vantorix: %s\n", fault.c_str());
+    return 2;
+  }
+  return vx::runOnTerminal(machine, [&](vx::Machine& m) {
+    vx::Program program(m);
+    vx::startUp(program, tail);
+  });
 }

@@ -8,7 +8,24 @@
 
 namespace vx {
 
-class TerminalMachine;
+class TerminalMachine : public Machine {
+ public:
+  TerminalMachine();  // touches nothing; the terminal is entered by runOnTerminal
+  ~TerminalMachine() override;
+
+  void pumpInput() override;
+  bool waitForInput(std::int64_t timeout_ms) override;
+  void present() override;
+  void presentSoon() override;
+  void pause(std::int64_t ms) override;
+  LocalTime localTime() override;
+  std::int64_t monotonicMs() override;
+  void tone(int frequency, int ticks) override;
+  bool setTextRows(int rows) override;
+  std::optional<std::string> environment(const std::string& name) override;
+  std::string executablePath() override;
+  bool runInteractive(const std::string& processor, std::string_view notice) override;
+};
 
 // Runs body on the real terminal: enters full-screen mode, runs it, and on every way out (ProgramExit, another
 // exception, SIGTERM, SIGHUP, SIGINT) restores the terminal, leaves the page readable when asked, prints the
