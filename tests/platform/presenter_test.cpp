@@ -1,0 +1,222 @@
+#include "platform/terminal/presenter.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/terminal/vga_colours.h"
+
+namespace vx {
+namespace {
+
+// A presenter on a pseudo-terminal; the test reads what it sent from the master side.
+class PtyScreen {
+ public:
+  PtyScreen(int columns, int rows, const char* type = "xterm-256color") {
+    winsize ws{};
+    ws.ws_col = static_cast<unsigned short>(columns);
+    ws.ws_row = static_cast<unsigned short>(rows);
+    if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) return;
+    presenter = std::make_unique<Presenter>(slave_, slave_, type);
+    sent();  // the set-up sequences
+  }
+  ~PtyScreen() {
+    presenter.reset();
+    if (master_ >= 0) close(master_);
+    if (slave_ >= 0) close(slave_);
+  }
+  void resize(int columns, int rows) {
+    winsize ws{};
+    ws.ws_col = static_cast<unsigned short>(columns);
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ioctl(master_, TIOCSWINSZ, &ws);
+  }
+  // Everything sent since the last call: a marker written behind it shows where it ends.
+  std::string sent() {
+    static constexpr std::string_view kMarker = "<end-of-frame>";
+    if (write(slave_, kMarker.data(), kMarker.size()) < 0) return {};
+    std::string got;
+    char buffer[4096];
+    while (got.find(kMarker) == std::string::npos) {
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 5000) <= 0) return "(marker never arrived) " + got;
+      const ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n <= 0) return "(read failed) " + got;
+      got.append(buffer, static_cast<std::size_t>(n));
+    }
+    return got.substr(0, got.find(kMarker));
+  }
+
+  std::unique_ptr<Presenter> presenter;
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+};
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+void write(TextPage& page, int row, int column, std::string_view text, std::uint8_t attr) {
+  for (const char c : text) page.setCell(row, column++, TextCell{static_cast<std::uint8_t>(c), attr});
+}
+
+TEST(Presenter, SendsOnlyTheCellsThatChanged) {
+  PtyScreen screen(80, 25);
+  ASSERT_TRUE(screen.presenter && screen.presenter->ok());
+  TextPage page;
+  page.clear(0x17);
+  write(page, 1, 3, "VANTORIX", 0x70);
+  page.setCell(2, 1, TextCell{0xC9, 0x1F});
+  page.setCell(25, 80, TextCell{'Z', 0x17});
+  page.bios.cursorStartLine |= BiosData::kCursorHiddenBit;
+  screen.presenter->present(page);
+  const std::string first = screen.sent();
+  EXPECT_TRUE(has(first, "VANTORIX")) << first;
+  EXPECT_TRUE(has(first, "\u2554")) << first;  // C9h as the double box corner
+  EXPECT_TRUE(has(first, "Z")) << first;       // the bottom-right cell is drawn too
+  EXPECT_TRUE(has(first, "48;5;" + std::to_string(vga::nearest256(1)) + "m")) << first;
+
+  page.setCell(10, 40, TextCell{0xFB, 0x1E});
+  screen.presenter->present(page);
+  const std::string one = screen.sent();
+  EXPECT_TRUE(has(one, "\u221A")) << one;  // FBh: the check mark
+  EXPECT_TRUE(has(one, "38;5;" + std::to_string(vga::nearest256(14)) + "m")) << one;
+  EXPECT_FALSE(has(one, "VANTORIX")) << one;
+  EXPECT_LT(one.size(), 48u) << one;  // a move, two colours, the glyph and the reset
+
+  screen.presenter->present(page);
+  EXPECT_EQ(screen.sent(), "");
+}
+
+TEST(Presenter, ColoursForEachKindOfTerminal) {
+  struct Case {
+    const char* type;
+    std::uint8_t attr;
+    std::string expected;   // must be sent
+    std::string forbidden;  // must not be sent
+  };
+  const std::string blue256 = std::to_string(vga::nearest256(1));
+  const std::string black256 = std::to_string(vga::nearest256(0));
+  const std::string darkGrey256 = std::to_string(vga::nearest256(8));
+  const Case cases[] = {
+      // the blue screen is the palette's blue, never the terminal's themed colour 4
+      {"xterm-256color", 0x1F, "48;5;" + blue256 + "m", "\x1b[44m"},
+      // the shadow attribute: dark grey on black with blink; the background stays black
+      {"xterm-256color", 0x88, "48;5;" + black256 + "m", "48;5;" + darkGrey256 + "m"},
+      {"xterm-256color", 0x88, ";5m", "48;5;" + darkGrey256 + "m"},
+      // PC red (4) is the terminal's red (1)
+      {"rxvt-unicode", 0x4F, "\x1b[48;5;1m", "\x1b[48;5;4m"},
+      {"rxvt-unicode", 0x1C, "\x1b[38;5;9m", "\x1b[48;5;12m"},
+      {"rxvt-unicode", 0x1C, "\x1b[48;5;4m", ""},
+      // eight colours: bright foregrounds are bold
+      {"xterm", 0x1E, "\x1b[33m", "\x1b[43m"},
+      {"xterm", 0x1E, "\x1b[44m", "\x1b[41m"},
+      {"xterm", 0x1E, "1", ""},
+  };
+  for (const Case& c : cases) {
+    PtyScreen screen(80, 25, c.type);
+    ASSERT_TRUE(screen.presenter && screen.presenter->ok()) << c.type;
+    TextPage page;
+    page.bios.cursorStartLine |= BiosData::kCursorHiddenBit;
+    write(page, 5, 5, "X", c.attr);
+    screen.presenter->present(page);
+    const std::string out = screen.sent();
+    EXPECT_TRUE(has(out, c.expected)) << c.type << " attribute " << int(c.attr) << " sent: " << out;
+    if (!c.forbidden.empty()) {
+      EXPECT_FALSE(has(out, c.forbidden)) << c.type << " attribute " << int(c.attr) << " sent: " << out;
+    }
+  }
+}
+
+TEST(Presenter, SmallTerminalShowsANoticeUntilResized) {
+  PtyScreen screen(60, 20);
+  ASSERT_TRUE(screen.presenter && screen.presenter->ok());
+  TextPage page;
+  write(page, 1, 1, "top row", 0x07);
+  write(page, 24, 1, "row twenty-four", 0x07);
+  write(page, 25, 1, "row twenty-five", 0x07);
+  screen.presenter->present(page);
+  const std::string notice = screen.sent();
+  EXPECT_TRUE(has(notice, "needs a terminal of at least 80 x 24")) << notice;
+  EXPECT_FALSE(has(notice, "top row")) << notice;
+
+  // 80 x 24: rows 1-24 without complaint, everything repainted
+  screen.resize(80, 24);
+  screen.presenter->syncSize();
+  screen.presenter->present(page);
+  const std::string shown = screen.sent();
+  EXPECT_TRUE(has(shown, "top row")) << shown;
+  EXPECT_TRUE(has(shown, "row twenty-four")) << shown;
+  EXPECT_FALSE(has(shown, "row twenty-five")) << shown;
+  EXPECT_FALSE(has(shown, "needs a terminal")) << shown;
+
+  // a resize repaints everything, even at the same size
+  screen.presenter->syncSize();
+  screen.presenter->present(page);
+  EXPECT_TRUE(has(screen.sent(), "top row"));
+}
+
+TEST(Presenter, HardwareCursorFollowsTheBiosFields) {
+  PtyScreen screen(80, 25);
+  ASSERT_TRUE(screen.presenter && screen.presenter->ok());
+  TextPage page;
+  page.bios.cursorRow = 2;
+  page.bios.cursorColumn = 4;
+  page.bios.cursorStartLine = 6;  // underline
+  screen.presenter->present(page);
+  const std::string underline = screen.sent();
+  EXPECT_TRUE(has(underline, "\x1b[3;5H")) << underline;
+  EXPECT_TRUE(has(underline, "\x1b[3 q")) << underline;
+
+  page.bios.cursorStartLine = 0;  // block
+  page.bios.cursorColumn = 9;
+  screen.presenter->present(page);
+  const std::string block = screen.sent();
+  EXPECT_TRUE(has(block, "\x1b[1 q")) << block;
+  EXPECT_TRUE(has(block, "\x1b[3;10H") || has(block, "\x1b[10G")) << block;
+
+  page.bios.cursorStartLine |= BiosData::kCursorHiddenBit;
+  screen.presenter->present(page);
+  EXPECT_TRUE(has(screen.sent(), "\x1b[?25l"));
+}
+
+TEST(Presenter, LinuxConsoleCursorShapeWithoutTheShapeSequence) {
+  PtyScreen screen(80, 25, "linux");
+  ASSERT_TRUE(screen.presenter && screen.presenter->ok());
+  TextPage page;
+  page.bios.cursorStartLine = 0;
+  screen.presenter->present(page);
+  const std::string block = screen.sent();
+  EXPECT_TRUE(has(block, "\x1b[?8c")) << block;  // the console's block cursor
+  EXPECT_FALSE(has(block, " q")) << block;
+  page.bios.cursorStartLine = 6;
+  screen.presenter->present(page);
+  EXPECT_TRUE(has(screen.sent(), "\x1b[?0c"));
+}
+
+TEST(Presenter, SuspendGivesTheTerminalBackAndResumeRepaints) {
+  PtyScreen screen(80, 25);
+  ASSERT_TRUE(screen.presenter && screen.presenter->ok());
+  TextPage page;
+  write(page, 3, 3, "kept", 0x1F);
+  screen.presenter->present(page);
+  screen.sent();
+  screen.presenter->suspend();
+  const std::string left = screen.sent();
+  EXPECT_TRUE(has(left, "\x1b[?1049l")) << left;  // normal screen
+  EXPECT_TRUE(has(left, "\x1b[?1036l")) << left;  // Alt prefix mode off
+  screen.presenter->resume();
+  screen.presenter->present(page);
+  const std::string back = screen.sent();
+  EXPECT_TRUE(has(back, "\x1b[?1036h")) << back;
+  EXPECT_TRUE(has(back, "kept")) << back;
+  EXPECT_TRUE(has(screen.presenter->restoreSequence(), "\x1b[?1036l"));
+}
+
+}  // namespace
+}  // namespace vx
