@@ -99,9 +99,11 @@ Presenter::Presenter(int inFd, int outFd, const char* terminalType) : outFd_(out
   decscusr_ = !ss.empty() || takesShapeSequence(type);
   shapeReset_ = capability("Se");
   if (shapeReset_.empty() && decscusr_) shapeReset_ = "\x1b[0 q";
-  restoreSequence_ = std::string(kAltPrefixOff) + capability("sgr0") + shapeReset_ + capability("cnorm") +
+  cursorNormal_ = capability("cnorm");
+  restoreSequence_ = std::string(kAltPrefixOff) + capability("sgr0") + shapeReset_ + cursorNormal_ +
                      capability("rmcup");
 
+  if (const std::string clear = capability("clear"); !clear.empty()) clear_ = clear;
   writeRaw(kAltPrefixOn);
   rows_ = LINES;
   columns_ = COLS;
@@ -147,7 +149,7 @@ void Presenter::suspend() {
   if (screen_ == nullptr || suspended_) return;
   set_term(screen_);
   endwin();
-  writeRaw(std::string(kAltPrefixOff) + shapeReset_);
+  writeRaw(std::string(kAltPrefixOff) + shapeReset_ + cursorNormal_);
   suspended_ = true;
   cursor_ = CursorLook::kUnknown;
 }
@@ -159,6 +161,12 @@ void Presenter::resume() {
   reset_prog_mode();
   writeRaw(kAltPrefixOn);
   syncSize();
+}
+
+void Presenter::ringBell() {
+  if (screen_ == nullptr) return;
+  set_term(screen_);
+  beep();
 }
 
 short Presenter::pairFor(int foreground, int background) {

@@ -45,6 +45,11 @@ class Presenter {
   void suspend();
   void resume();
 
+  // One terminal bell.
+  void ringBell();
+  // What clears the terminal (used while it is given back).
+  const std::string& clearSequence() const { return clear_; }
+
   int rows() const { return rows_; }
   int columns() const { return columns_; }
   int colours() const { return colours_; }
@@ -76,7 +81,9 @@ class Presenter {
   short nextPair_ = 1;
   bool decscusr_ = false;         // the terminal takes the cursor shape sequence
   std::string shapeReset_;
+  std::string cursorNormal_;
   std::string restoreSequence_;
+  std::string clear_ = "\x1b[H\x1b[2J";
   bool suspended_ = false;
   bool noticeShown_ = false;
   bool frameValid_ = false;       // shown_ holds what the terminal shows

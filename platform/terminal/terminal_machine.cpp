@@ -1,22 +1,256 @@
-// Pending implementation (terminal work): bodies below only keep the build linking.
 #include "platform/terminal/terminal_machine.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <exception>
+
+#include "platform/terminal/interactive_process.h"
+#include "platform/terminal/page_dump.h"
+#include "platform/terminal/presenter.h"
+#include "platform/terminal/terminal_signals.h"
+
 namespace vx {
+namespace {
+
+constexpr std::int64_t kPresentIntervalMs = 10;  // presentSoon shows the page at most this often
+constexpr std::int64_t kAlertGapMs = 300;        // tones closer than this belong to one alert: one bell
+constexpr int kRestFrequency = 32767;
+constexpr double kTicksPerSecond = 18.2;
+constexpr int kUncaughtStatus = 70;
+
+}  // namespace
+
+struct TerminalMachine::Session {
+  Session(int inFd, int outFd, const char* type) : signals(inFd), presenter(inFd, outFd, type) {}
+  SignalWatch signals;  // first: ncurses leaves alone the signals that already have handlers
+  Presenter presenter;
+};
+
 TerminalMachine::TerminalMachine() = default;
-TerminalMachine::~TerminalMachine() = default;
-void TerminalMachine::pumpInput() {}
-bool TerminalMachine::waitForInput(std::int64_t) { return false; }
-void TerminalMachine::present() {}
-void TerminalMachine::presentSoon() {}
-void TerminalMachine::pause(std::int64_t) {}
-LocalTime TerminalMachine::localTime() { return {}; }
-std::int64_t TerminalMachine::monotonicMs() { return 0; }
-void TerminalMachine::tone(int, int) {}
-bool TerminalMachine::setTextRows(int) { return false; }
-std::optional<std::string> TerminalMachine::environment(const std::string&) { return std::nullopt; }
-std::string TerminalMachine::executablePath() { return {}; }
-bool TerminalMachine::runInteractive(const std::string&, std::string_view) { return false; }
-int runOnTerminal(TerminalMachine& machine, const std::function<void(Machine&)>& body) {
-  try { body(machine); } catch (const ProgramExit& e) { return e.status; }
-  return 0;
+
+TerminalMachine::TerminalMachine(int inFd, int outFd, std::string terminalType)
+    : inFd_(inFd), outFd_(outFd), terminalType_(std::move(terminalType)) {}
+
+TerminalMachine::~TerminalMachine() { leave(); }
+
+bool TerminalMachine::enter(std::string& fault) {
+  session_ = std::make_unique<Session>(inFd_, outFd_, terminalType_.empty() ? nullptr : terminalType_.c_str());
+  if (!session_->presenter.ok()) {
+    session_.reset();
+    const char* type = terminalType_.empty() ? std::getenv("TERM") : terminalType_.c_str();
+    fault = std::string("cannot use the terminal (TERM=") + (type != nullptr ? type : "") +
+            "); try TERM=xterm-256color";
+    return false;
+  }
+  session_->signals.setRestoreSequence(session_->presenter.restoreSequence());
+  inputOpen_ = true;
+  lastPresentMs_ = -1000;
+  return true;
 }
+
+void TerminalMachine::leave() {
+  if (!session_) return;
+  std::unique_ptr<Session> session = std::move(session_);
+  session->presenter.suspend();
+  session->signals.restoreModes();
+}
+
+void TerminalMachine::writeOut(std::string_view bytes) const {
+  while (!bytes.empty()) {
+    const ssize_t n = write(outFd_, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+void TerminalMachine::serviceSignals() {
+  if (!session_) return;
+  const SignalWatch::Arrivals arrived = session_->signals.take();
+  if (arrived.ending != 0) throw ProgramExit{128 + arrived.ending, false, {}};
+  if (arrived.resized) {
+    session_->presenter.syncSize();  // and everything is repainted
+    present();
+  }
+}
+
+void TerminalMachine::queue(const std::vector<PcKey>& decoded) {
+  for (const PcKey& key : decoded) {
+    // the BIOS flips the insert toggle when Ins is pressed, and queues the key too
+    if (key == PcKey::scanCode(scan::kIns)) page.bios.keyboardFlags ^= BiosData::kInsertBit;
+    keys.push(key);
+  }
+}
+
+void TerminalMachine::pumpInput() {
+  serviceSignals();
+  std::vector<PcKey> decoded;
+  if (inputOpen_) {
+    pollfd ready{inFd_, POLLIN, 0};
+    if (poll(&ready, 1, 0) > 0) {
+      char buffer[512];
+      const ssize_t n = read(inFd_, buffer, sizeof buffer);
+      if (n > 0) {
+        decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), monotonicMs(), decoded);
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        inputOpen_ = false;  // the terminal is gone; only a signal can end the wait now
+      }
+    }
+  }
+  decoder_.expire(monotonicMs(), decoded);
+  queue(decoded);
+}
+
+bool TerminalMachine::waitUntil(std::int64_t deadline_ms, bool untilKey) {
+  for (;;) {
+    pumpInput();
+    if (untilKey && !keys.empty()) return true;
+    const std::int64_t now = monotonicMs();
+    if (deadline_ms >= 0 && now >= deadline_ms) return !keys.empty();
+    std::int64_t wait = deadline_ms < 0 ? -1 : deadline_ms - now;
+    if (const auto escape = decoder_.deadlineMs()) {
+      const std::int64_t untilEscape = std::max<std::int64_t>(0, *escape - now);
+      wait = wait < 0 ? untilEscape : std::min(wait, untilEscape);
+    }
+    pollfd fds[2];
+    nfds_t count = 0;
+    if (inputOpen_) fds[count++] = pollfd{inFd_, POLLIN, 0};
+    if (session_) fds[count++] = pollfd{session_->signals.wakeFd(), POLLIN, 0};
+    if (count == 0 && wait < 0) return !keys.empty();  // nothing could ever arrive
+    poll(fds, count, static_cast<int>(std::min<std::int64_t>(wait, INT_MAX)));
+  }
+}
+
+bool TerminalMachine::waitForInput(std::int64_t timeout_ms) {
+  present();
+  return waitUntil(timeout_ms < 0 ? -1 : monotonicMs() + timeout_ms, true);
+}
+
+void TerminalMachine::present() {
+  if (!session_) return;
+  session_->presenter.present(page);
+  lastPresentMs_ = monotonicMs();
+}
+
+void TerminalMachine::presentSoon() {
+  if (monotonicMs() - lastPresentMs_ >= kPresentIntervalMs) present();
+}
+
+void TerminalMachine::pause(std::int64_t ms) {
+  present();
+  waitUntil(monotonicMs() + std::max<std::int64_t>(0, ms), false);
+}
+
+LocalTime TerminalMachine::localTime() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  return LocalTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                   local.tm_sec,         static_cast<int>(now.tv_nsec / 1'000'000)};
+}
+
+std::int64_t TerminalMachine::monotonicMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+void TerminalMachine::tone(int frequency, int ticks) {
+  const auto duration_ms = static_cast<std::int64_t>(std::lround(std::max(ticks, 0) * 1000.0 / kTicksPerSecond));
+  const bool sounding = frequency != kRestFrequency && ticks > 0;
+  const std::int64_t start = monotonicMs();
+  // a terminal has one sound: the bell rings once for the first tone of an alert
+  if (sounding && start - lastSoundEndMs_ >= kAlertGapMs && session_) session_->presenter.ringBell();
+  present();
+  waitUntil(start + duration_ms, false);
+  if (sounding) lastSoundEndMs_ = monotonicMs();
+}
+
+int TerminalMachine::terminalRows() const {
+  if (session_) return session_->presenter.rows();
+  winsize ws{};
+  return ioctl(outFd_, TIOCGWINSZ, &ws) == 0 ? ws.ws_row : 0;
+}
+
+bool TerminalMachine::setTextRows(int rows) {
+  if (rows != 25 && rows != 43) return false;
+  if (rows == 43 && terminalRows() < 43) return false;
+  page.setRows(rows);
+  if (session_) session_->presenter.repaintAll();
+  return true;
+}
+
+std::optional<std::string> TerminalMachine::environment(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+std::string TerminalMachine::executablePath() {
+  std::string path(256, '\0');
+  for (;;) {
+    const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
+    if (n < 0) return {};
+    if (static_cast<std::size_t>(n) < path.size()) {
+      path.resize(static_cast<std::size_t>(n));
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+bool TerminalMachine::runInteractive(const std::string& processor, std::string_view notice) {
+  std::string clear = "\x1b[H\x1b[2J";
+  if (session_) {
+    clear = session_->presenter.clearSequence();
+    session_->presenter.suspend();
+  }
+  writeOut(clear);
+  writeOut(notice);
+  writeOut("\n");
+  const ProcessOutcome outcome = runInteractively(processor, inFd_, outFd_);
+  if (session_) {
+    session_->presenter.resume();
+    present();
+  }
+  return outcome.started;
+}
+
+int runOnTerminal(TerminalMachine& machine, const std::function<void(Machine&)>& body) {
+  std::string fault;
+  if (!machine.enter(fault)) {
+    std::fprintf(stderr, "vantorix: %s\n", fault.c_str());
+    return 1;
+  }
+  int status = 0;
+  bool keepScreen = false;
+  std::string errorLine;
+  try {
+    body(machine);
+  } catch (const ProgramExit& end) {
+    status = end.status;
+    keepScreen = end.keepScreen;
+    errorLine = end.errorLine;
+  } catch (const std::exception& failure) {
+    status = kUncaughtStatus;
+    errorLine = std::string("unexpected failure: ") + failure.what();
+  } catch (...) {
+    status = kUncaughtStatus;
+    errorLine = "unexpected failure";
+  }
+  machine.leave();
+  if (keepScreen) machine.writeOut(pageAsAnsiText(machine.page));
+  if (!errorLine.empty()) std::fprintf(stderr, "vantorix: %s\n", errorLine.c_str());
+  return status;
+}
+
 }  // namespace vx

@@ -2,15 +2,21 @@
 // The real machine: the page mirrored onto the terminal through ncurses, keys decoded from terminal input,
 // the bell as speaker, the system clock, and a guard that gives the terminal back on every way out.
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/machine.h"
 #include "platform/program_exit.h"
+#include "platform/terminal/key_decoder.h"
 
 namespace vx {
 
 class TerminalMachine : public Machine {
  public:
   TerminalMachine();  // touches nothing; the terminal is entered by runOnTerminal
+  // On another terminal than standard input and output (a pseudo-terminal in tests); terminalType empty: $TERM.
+  TerminalMachine(int inFd, int outFd, std::string terminalType);
   ~TerminalMachine() override;
 
   void pumpInput() override;
@@ -25,6 +31,32 @@ class TerminalMachine : public Machine {
   std::optional<std::string> environment(const std::string& name) override;
   std::string executablePath() override;
   bool runInteractive(const std::string& processor, std::string_view notice) override;
+
+ private:
+  friend int runOnTerminal(TerminalMachine& machine, const std::function<void(Machine&)>& body);
+  struct Session;  // the signal watch and the presenter, while the program owns the terminal
+
+  // Takes the terminal; false (with the reason) when its type is unknown.
+  bool enter(std::string& fault);
+  // Gives the terminal back in the modes the shell had.
+  void leave();
+  // Acts on a resize or an ending signal (the latter ends the program with status 128 + signal).
+  void serviceSignals();
+  // Waits until deadline_ms (monotonic; < 0 none) or, when untilKey, until a key is queued; reads keys and
+  // acts on signals meanwhile. Returns whether a key is queued.
+  bool waitUntil(std::int64_t deadline_ms, bool untilKey);
+  void queue(const std::vector<PcKey>& decoded);
+  void writeOut(std::string_view bytes) const;
+  int terminalRows() const;
+
+  int inFd_ = 0;
+  int outFd_ = 1;
+  std::string terminalType_;
+  std::unique_ptr<Session> session_;
+  KeyDecoder decoder_;
+  bool inputOpen_ = true;
+  std::int64_t lastPresentMs_ = -1000;
+  std::int64_t lastSoundEndMs_ = -1000;  // when the last sounding (not resting) tone ended
 };
 
 // Runs body on the real terminal: enters full-screen mode, runs it, and on every way out (ProgramExit, another

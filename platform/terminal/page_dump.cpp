@@ -1,0 +1,51 @@
+#include "platform/terminal/page_dump.h"
+
+#include "platform/terminal/cp437.h"
+#include "platform/terminal/vga_colours.h"
+
+namespace vx {
+namespace {
+
+constexpr std::uint8_t kConsoleAttribute = 0x07;
+
+// A cell that looks like the terminal's own empty background: a blank on black, not blinking.
+bool looksEmpty(TextCell cell) {
+  const bool blank = cell.ch == ' ' || cell.ch == 0x00 || cell.ch == 0xFF;
+  return blank && (cell.attr & 0xF0) == 0;
+}
+
+int usedColumns(const TextPage& page, int row) {
+  int last = 0;
+  for (int column = 1; column <= TextPage::kColumns; ++column) {
+    if (!looksEmpty(page.cell(row, column))) last = column;
+  }
+  return last;
+}
+
+}  // namespace
+
+std::string pageAsAnsiText(const TextPage& page) {
+  int lastRow = 0;
+  for (int row = 1; row <= page.rows(); ++row) {
+    if (usedColumns(page, row) > 0) lastRow = row;
+  }
+  std::string out;
+  for (int row = 1; row <= lastRow; ++row) {
+    const int columns = usedColumns(page, row);
+    int current = kConsoleAttribute;  // each row starts in the terminal's own colours
+    for (int column = 1; column <= columns; ++column) {
+      const TextCell cell = page.cell(row, column);
+      if (cell.attr != current) {
+        // console grey on black is left to the terminal's own colours, so plain messages read as its text
+        out += cell.attr == kConsoleAttribute ? std::string("\x1b[0m") : vga::sgr(cell.attr);
+        current = cell.attr;
+      }
+      cp437::appendUtf8(out, cp437::glyph(cell.ch));
+    }
+    if (current != kConsoleAttribute) out += "\x1b[0m";
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace vx

@@ -1,0 +1,136 @@
+#include "platform/terminal/terminal_signals.h"
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+namespace vx {
+namespace {
+
+constexpr std::array<int, 4> kEnding = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+constexpr std::array<int, 4> kCrash = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT};
+constexpr char kResizeByte = 'W';
+constexpr char kEndingByte = 'E';
+
+// What the handlers need, reachable from them: the only process-wide state of the program.
+struct HandlerState {
+  int wakeRead = -1;
+  int wakeWrite = -1;
+  int ttyFd = -1;
+  bool haveModes = false;
+  termios modes{};
+  volatile std::sig_atomic_t ending = 0;
+  std::array<char, 512> restore{};
+  volatile std::size_t restoreLength = 0;
+  std::array<struct sigaction, kEnding.size()> previousEnding{};
+  std::array<struct sigaction, kCrash.size()> previousCrash{};
+  std::array<bool, kCrash.size()> crashInstalled{};
+  struct sigaction previousResize {};
+};
+HandlerState state;
+
+void emergencyRestore() {
+  if (state.ttyFd < 0) return;
+  [[maybe_unused]] const ssize_t n = write(state.ttyFd, state.restore.data(), state.restoreLength);
+  if (state.haveModes) tcsetattr(state.ttyFd, TCSANOW, &state.modes);
+}
+
+void wake(char byte) {
+  const int saved = errno;
+  [[maybe_unused]] const ssize_t n = write(state.wakeWrite, &byte, 1);
+  errno = saved;
+}
+
+void onEnding(int sig) {
+  if (state.ending != 0) {  // the first one was not acted on: give the terminal back now
+    emergencyRestore();
+    _exit(128 + sig);
+  }
+  state.ending = sig;
+  wake(kEndingByte);
+}
+
+void onResize(int) { wake(kResizeByte); }
+
+// Installed with SA_RESETHAND: after the restore the signal happens again with its default action.
+void onCrash(int) { emergencyRestore(); }
+
+struct sigaction action(void (*handler)(int), int flags) {
+  struct sigaction a {};
+  a.sa_handler = handler;
+  sigemptyset(&a.sa_mask);
+  a.sa_flags = flags;
+  return a;
+}
+
+}  // namespace
+
+SignalWatch::SignalWatch(int ttyFd) {
+  state.ttyFd = ttyFd;
+  state.haveModes = tcgetattr(ttyFd, &state.modes) == 0;
+  state.ending = 0;
+  state.restoreLength = 0;
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+    state.wakeRead = fds[0];
+    state.wakeWrite = fds[1];
+  }
+  const struct sigaction ending = action(onEnding, SA_RESTART);
+  for (std::size_t i = 0; i < kEnding.size(); ++i) sigaction(kEnding[i], &ending, &state.previousEnding[i]);
+  const struct sigaction resize = action(onResize, SA_RESTART);
+  sigaction(SIGWINCH, &resize, &state.previousResize);
+  // crash handlers only where nobody else (a sanitizer) has one
+  const struct sigaction crash = action(onCrash, SA_RESETHAND);
+  for (std::size_t i = 0; i < kCrash.size(); ++i) {
+    struct sigaction current {};
+    sigaction(kCrash[i], nullptr, &current);
+    state.crashInstalled[i] = current.sa_handler == SIG_DFL && (current.sa_flags & SA_SIGINFO) == 0;
+    if (state.crashInstalled[i]) sigaction(kCrash[i], &crash, &state.previousCrash[i]);
+  }
+}
+
+SignalWatch::~SignalWatch() {
+  for (std::size_t i = 0; i < kCrash.size(); ++i) {
+    if (state.crashInstalled[i]) sigaction(kCrash[i], &state.previousCrash[i], nullptr);
+  }
+  sigaction(SIGWINCH, &state.previousResize, nullptr);
+  for (std::size_t i = 0; i < kEnding.size(); ++i) sigaction(kEnding[i], &state.previousEnding[i], nullptr);
+  if (state.wakeRead >= 0) close(state.wakeRead);
+  if (state.wakeWrite >= 0) close(state.wakeWrite);
+  state.wakeRead = state.wakeWrite = state.ttyFd = -1;
+  state.restoreLength = 0;
+}
+
+int SignalWatch::wakeFd() const { return state.wakeRead; }
+
+void SignalWatch::setRestoreSequence(const std::string& bytes) {
+  state.restoreLength = 0;
+  const std::size_t n = std::min(bytes.size(), state.restore.size());
+  std::memcpy(state.restore.data(), bytes.data(), n);
+  state.restoreLength = n;
+}
+
+void SignalWatch::restoreModes() const {
+  if (state.haveModes && state.ttyFd >= 0) tcsetattr(state.ttyFd, TCSANOW, &state.modes);
+}
+
+SignalWatch::Arrivals SignalWatch::take() {
+  Arrivals arrivals;
+  char buffer[64];
+  ssize_t n = 0;
+  while ((n = read(state.wakeRead, buffer, sizeof buffer)) > 0) {
+    for (ssize_t i = 0; i < n; ++i) {
+      if (buffer[i] == kResizeByte) arrivals.resized = true;
+    }
+  }
+  arrivals.ending = state.ending;
+  return arrivals;
+}
+
+}  // namespace vx

@@ -1,0 +1,38 @@
+#pragma once
+// Signals while the program owns the terminal. A resize (SIGWINCH) and the ending signals (SIGTERM, SIGHUP,
+// SIGINT, SIGQUIT) only wake the machine's wait through a pipe; the machine acts on them in the main flow,
+// where the terminal is given back the ordinary way. Should a second ending signal come before the first is
+// acted on, or a crash signal come at all, the handler restores the terminal itself (raw bytes and the saved
+// terminal modes, nothing else) and the process ends.
+//
+// Signal handlers can reach nothing but process-wide state, so the watch keeps the little they need there;
+// one watch exists at a time.
+#include <string>
+
+namespace vx {
+
+class SignalWatch {
+ public:
+  // Saves the terminal modes of ttyFd (for the emergency restore) and installs the handlers.
+  explicit SignalWatch(int ttyFd);
+  // Puts back the handlers that were there before.
+  ~SignalWatch();
+  SignalWatch(const SignalWatch&) = delete;
+  SignalWatch& operator=(const SignalWatch&) = delete;
+
+  // Readable when a signal has arrived; poll it beside the terminal input.
+  int wakeFd() const;
+  // The bytes the handler writes to the terminal in an emergency (ends alternate screen, shows the cursor).
+  void setRestoreSequence(const std::string& bytes);
+  // Puts the saved terminal modes back (what the shell had before the program started).
+  void restoreModes() const;
+
+  struct Arrivals {
+    bool resized = false;
+    int ending = 0;  // the ending signal that arrived, 0 for none
+  };
+  // What arrived since the last call.
+  Arrivals take();
+};
+
+}  // namespace vx

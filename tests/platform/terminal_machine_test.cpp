@@ -1,0 +1,249 @@
+#include "platform/terminal/terminal_machine.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/terminal/interactive_process.h"
+
+namespace vx {
+namespace {
+
+// A pseudo-terminal whose master side is read all along, so the program never blocks on output.
+class Pty {
+ public:
+  explicit Pty(int rows = 25) {
+    winsize ws{};
+    ws.ws_col = 80;
+    ws.ws_row = static_cast<unsigned short>(rows);
+    if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) return;
+    reader_ = std::thread([this] {
+      char buffer[4096];
+      for (;;) {
+        pollfd p{master_, POLLIN, 0};
+        if (poll(&p, 1, 100) < 0) return;
+        if (stop_) return;
+        if ((p.revents & POLLIN) == 0) continue;
+        const ssize_t n = read(master_, buffer, sizeof buffer);
+        if (n <= 0) return;
+        std::lock_guard<std::mutex> lock(mutex_);
+        seen_.append(buffer, static_cast<std::size_t>(n));
+      }
+    });
+  }
+  ~Pty() {
+    stop_ = true;
+    if (reader_.joinable()) reader_.join();
+    close(master_);
+    close(slave_);
+  }
+  int slave() const { return slave_; }
+  bool ok() const { return slave_ >= 0; }
+  void type(std::string_view bytes) { [[maybe_unused]] ssize_t n = write(master_, bytes.data(), bytes.size()); }
+  // All the program sent up to now.
+  std::string seen() {
+    static constexpr std::string_view kMarker = "<all-read>";
+    [[maybe_unused]] ssize_t n = write(slave_, kMarker.data(), kMarker.size());
+    for (int i = 0; i < 500; ++i) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto at = seen_.find(kMarker);
+        if (at != std::string::npos) {
+          std::string text = seen_.substr(0, at);
+          seen_.erase(at, kMarker.size());
+          return text;
+        }
+      }
+      poll(nullptr, 0, 10);
+    }
+    return "(marker never arrived)";
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  std::atomic<bool> stop_{false};
+  std::thread reader_;
+  std::mutex mutex_;
+  std::string seen_;
+};
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(TerminalMachine, KeepScreenLeavesThePageOnTheNormalScreen) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  TerminalMachine machine(pty.slave(), pty.slave(), "xterm-256color");
+  const int status = runOnTerminal(machine, [](Machine& m) {
+    m.page.clear(0x07);
+    const std::string text = "Help \xFB";
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      m.page.setCell(2, static_cast<int>(i) + 1, TextCell{static_cast<std::uint8_t>(text[i]), 0x1E});
+    }
+    m.present();
+    throw ProgramExit{0, true, {}};
+  });
+  EXPECT_EQ(status, 0);
+  const std::string out = pty.seen();
+  const auto left = out.rfind("\x1b[?1049l");
+  ASSERT_NE(left, std::string::npos) << out;
+  const std::string after = out.substr(left);
+  EXPECT_TRUE(has(after, "\x1b[?1036l")) << after;
+  // after the alternate screen, in cooked mode: an empty first row, then the text in yellow on blue, then the
+  // colours reset
+  EXPECT_TRUE(has(after, "\r\n\x1b[0;93;44mHelp \u221A\x1b[0m\r\n")) << after;
+}
+
+TEST(TerminalMachine, EveryWayOutGivesAStatusAndTheTerminalBack) {
+  struct Case {
+    const char* what;
+    std::function<void(Machine&)> body;
+    int status;
+    std::string errorLine;
+  };
+  const Case cases[] = {
+      {"normal end", [](Machine&) {}, 0, ""},
+      {"fatal stop", [](Machine&) { throw ProgramExit{3, false, "settings file: Permission denied"}; }, 3,
+       "vantorix: settings file: Permission denied\n"},
+      {"uncaught exception", [](Machine&) { throw std::runtime_error("boom"); }, 70,
+       "vantorix: unexpected failure: boom\n"},
+      {"unknown exception", [](Machine&) { throw 42; }, 70, "vantorix: unexpected failure\n"},
+      {"SIGTERM", [](Machine& m) {
+         std::raise(SIGTERM);
+         m.waitForInput(-1);
+       }, 128 + SIGTERM, ""},
+      {"SIGHUP", [](Machine& m) {
+         std::raise(SIGHUP);
+         m.pause(60'000);
+       }, 128 + SIGHUP, ""},
+      {"SIGINT", [](Machine& m) {
+         std::raise(SIGINT);
+         m.pollKey();
+       }, 128 + SIGINT, ""},
+  };
+  struct sigaction before {};
+  sigaction(SIGTERM, nullptr, &before);
+  for (const Case& c : cases) {
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    TerminalMachine machine(pty.slave(), pty.slave(), "xterm-256color");
+    testing::internal::CaptureStderr();
+    const int status = runOnTerminal(machine, c.body);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.errorLine) << c.what;
+    EXPECT_EQ(status, c.status) << c.what;
+    const std::string out = pty.seen();
+    const auto entered = out.find("\x1b[?1049h");
+    const auto left = out.rfind("\x1b[?1049l");
+    EXPECT_NE(entered, std::string::npos) << c.what;
+    EXPECT_NE(left, std::string::npos) << c.what;
+    EXPECT_LT(entered, left) << c.what;
+    EXPECT_TRUE(has(out.substr(left == std::string::npos ? 0 : left), "\x1b[?25h")) << c.what << ": " << out;
+  }
+  // the handlers from before are back
+  struct sigaction after {};
+  sigaction(SIGTERM, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
+TEST(TerminalMachine, KeysFromTheTerminal) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  TerminalMachine machine(pty.slave(), pty.slave(), "xterm-256color");
+  std::vector<PcKey> got;
+  bool insertAfter = false;
+  const int status = runOnTerminal(machine, [&](Machine& m) {
+    pty.type("\e[2~\x03\ex\r\x7f\e");
+    for (int i = 0; i < 6; ++i) got.push_back(m.waitKey());
+    insertAfter = m.page.bios.insertOn();
+  });
+  EXPECT_EQ(status, 0);
+  const std::vector<PcKey> expected = {PcKey::scanCode(scan::kIns), PcKey::character(3),
+                                       PcKey::scanCode(scan::kAltX), PcKey::character(13),
+                                       PcKey::character(8), PcKey::character(27)};
+  EXPECT_EQ(got, expected);
+  EXPECT_TRUE(insertAfter);  // Ins flipped the insert toggle as it was read
+  EXPECT_TRUE(has(pty.seen(), "\x1b[?1036h"));
+}
+
+TEST(TerminalMachine, OneBellPerAlert) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  TerminalMachine machine(pty.slave(), pty.slave(), "xterm-256color");
+  runOnTerminal(machine, [](Machine& m) {
+    m.present();
+    m.tone(880, 1);
+    m.tone(32767, 1);  // a rest within the alert
+    m.tone(660, 1);
+  });
+  const std::string out = pty.seen();
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\a'), 1) << out;
+}
+
+TEST(TerminalMachine, FortyThreeRowsOnlyWhenTheTerminalHasThem) {
+  for (const int rows : {25, 42, 43, 50}) {
+    Pty pty(rows);
+    ASSERT_TRUE(pty.ok());
+    TerminalMachine machine(pty.slave(), pty.slave(), "xterm-256color");
+    bool switched = false;
+    int pageRows = 0;
+    runOnTerminal(machine, [&](Machine& m) {
+      switched = m.setTextRows(43);
+      pageRows = m.page.rows();
+    });
+    EXPECT_EQ(switched, rows >= 43) << rows;
+    EXPECT_EQ(pageRows, rows >= 43 ? 43 : 25) << rows;
+  }
+}
+
+TEST(TerminalMachine, InteractiveProcessorGetsTheTerminalAndGivesItBack) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  TerminalMachine machine(pty.slave(), pty.slave(), "xterm-256color");
+  bool started = true, missing = true;
+  runOnTerminal(machine, [&](Machine& m) {
+    m.page.setCell(1, 1, TextCell{'Q', 0x1F});
+    m.present();
+    started = m.runInteractive("/bin/true", "Type EXIT to return to VANTORIX");
+    missing = m.runInteractive("/nonexistent/command-processor", "notice");
+  });
+  EXPECT_TRUE(started);
+  EXPECT_FALSE(missing);
+  const std::string out = pty.seen();
+  const auto notice = out.find("Type EXIT to return to VANTORIX");
+  ASSERT_NE(notice, std::string::npos) << out;
+  // the notice is on the normal screen, then the page is repainted in full
+  EXPECT_LT(out.find("\x1b[?1049l"), notice);
+  EXPECT_TRUE(has(out.substr(notice), "\x1b[?1049h")) << out;
+  EXPECT_TRUE(has(out.substr(notice), "Q")) << out;
+}
+
+TEST(InteractiveProcess, ChildHasDefaultSignalsWhileTheParentIgnoresThem) {
+  const auto dir = std::filesystem::temp_directory_path() / ("vx-interactive-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const auto script = dir / "interrupts-itself";
+  std::ofstream(script) << "#!/bin/sh\nkill -INT $$\nexit 0\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  const ProcessOutcome interrupted = runInteractively(script.string(), 0, 1);
+  EXPECT_TRUE(interrupted.started);
+  EXPECT_TRUE(interrupted.signalled);
+  EXPECT_EQ(interrupted.signal, SIGINT);
+
+  const ProcessOutcome viaPath = runInteractively("false", 0, 1);
+  EXPECT_TRUE(viaPath.started);
+  EXPECT_EQ(viaPath.exitCode, 1);
+  EXPECT_FALSE(runInteractively((dir / "missing").string(), 0, 1).started);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace vx
