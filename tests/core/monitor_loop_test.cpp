@@ -134,6 +134,24 @@ TEST(MonitorLoop, OneKeyPerServerTurnAndAltXClearsInGreyOnBlack) {
     for (int c = 1; c <= 80; ++c) ASSERT_EQ(d.m.page.cell(r, c), (TextCell{' ', 0x07})) << r << "," << c;
 }
 
+TEST(MonitorLoop, AltDRunsTheShellAndPutsTheMonitorScreenBack) {
+  DemoProgram d;
+  d.m.type(PcKey::scanCode(scan::kAltD));
+  TextPage beforeShell;
+  d.m.duringInteractive = [&](HeadlessMachine&) { beforeShell = d.m.page; };
+  std::vector<TextPage> atWait;
+  d.m.onWait = [&](HeadlessMachine& m) {
+    atWait.push_back(m.page);
+    m.type(kAltX);
+  };
+  d.run();
+  ASSERT_EQ(d.m.interactiveRuns.size(), 1U);
+  ASSERT_EQ(atWait.size(), 1U);
+  EXPECT_EQ(beforeShell.rowText(3).substr(1, 3), "   ") << "the shell window covers the monitor";
+  EXPECT_EQ(atWait[0].rowText(3).substr(1, 3), "FS1") << "and is gone once the shell returns";
+  EXPECT_EQ(atWait[0].rowText(8).substr(1, 3), "FS2");
+}
+
 TEST(MonitorLoop, RefreshWaitRoundsHalfEvenAndWaitsForAKeyOutsideItsRange) {
   struct Case { float seconds; std::int64_t waitMs; };  // -1: no limit
   const std::vector<Case> cases = {{3, 3000}, {2.5F, 2000}, {3.5F, 4000}, {0.4F, -1}, {0, -1}, {-2, -1},
