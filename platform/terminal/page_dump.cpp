@@ -8,10 +8,16 @@ namespace {
 
 constexpr std::uint8_t kConsoleAttribute = 0x07;
 
+bool isBlank(TextCell cell) { return cell.ch == ' ' || cell.ch == 0x00 || cell.ch == 0xFF; }
+
 // A cell that looks like the terminal's own empty background: a blank on black, not blinking.
-bool looksEmpty(TextCell cell) {
-  const bool blank = cell.ch == ' ' || cell.ch == 0x00 || cell.ch == 0xFF;
-  return blank && (cell.attr & 0xF0) == 0;
+bool looksEmpty(TextCell cell) { return isBlank(cell) && (cell.attr & 0xF0) == 0; }
+
+bool hasText(const TextPage& page, int row) {
+  for (int column = 1; column <= TextPage::kColumns; ++column) {
+    if (!isBlank(page.cell(row, column))) return true;
+  }
+  return false;
 }
 
 int usedColumns(const TextPage& page, int row) {
@@ -25,9 +31,11 @@ int usedColumns(const TextPage& page, int row) {
 }  // namespace
 
 std::string pageAsAnsiText(const TextPage& page) {
+  // rows below the last text are left out even when coloured, so a screen of text on a coloured console
+  // fits the terminal together with the prompt that follows it
   int lastRow = 0;
   for (int row = 1; row <= page.rows(); ++row) {
-    if (usedColumns(page, row) > 0) lastRow = row;
+    if (hasText(page, row)) lastRow = row;
   }
   std::string out;
   for (int row = 1; row <= lastRow; ++row) {

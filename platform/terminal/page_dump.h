@@ -1,7 +1,7 @@
 #pragma once
 // The page as plain text for the terminal's normal screen, where it stays readable after the program ends
 // (the /? help screen, the closing messages): ANSI colours and UTF-8 glyphs, rows down to the last one that
-// is not blank in the default colours.
+// holds text, each up to its last cell that is not blank in the default colours.
 #include <string>
 
 #include "platform/text_page.h"

@@ -249,7 +249,11 @@ int runOnTerminal(TerminalMachine& machine, const std::function<void(Machine&)>&
   }
   machine.leave();
   if (keepScreen) machine.writeOut(pageAsAnsiText(machine.page));
-  if (!errorLine.empty()) std::fprintf(stderr, "vantorix: %s\n", errorLine.c_str());
+  if (!errorLine.empty()) {
+    static constexpr std::string_view kPrefix = "vantorix: ";
+    if (errorLine.compare(0, kPrefix.size(), kPrefix) == 0) errorLine.erase(0, kPrefix.size());
+    std::fprintf(stderr, "%s%s\n", std::string(kPrefix).c_str(), errorLine.c_str());
+  }
   return status;
 }
 

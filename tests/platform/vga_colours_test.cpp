@@ -38,12 +38,13 @@ TEST(PageDump, RowsDownToTheLastUsedOneInColour) {
   };
   put(1, 1, "plain", 0x07);
   put(2, 3, "AB", 0x4E);
-  page.setCell(3, 80, TextCell{' ', 0x10});  // a blank on blue counts as used
-  page.setCell(5, 1, TextCell{' ', 0x0F});   // a blank on black does not
+  page.setCell(3, 80, TextCell{' ', 0x10});  // a blank on blue is part of its row
+  page.setCell(4, 80, TextCell{'.', 0x07});
+  for (int column = 1; column <= 80; ++column) page.setCell(5, column, TextCell{' ', 0x17});  // no text
   EXPECT_EQ(pageAsAnsiText(page),
             "plain\n"
             "  \x1b[0;93;41mAB\x1b[0m\n" +
-                std::string(79, ' ') + "\x1b[0;30;44m \x1b[0m\n");
+                std::string(79, ' ') + "\x1b[0;30;44m \x1b[0m\n" + std::string(79, ' ') + ".\n");
   page.clear(0x07);
   EXPECT_EQ(pageAsAnsiText(page), "");
 }
