@@ -103,12 +103,17 @@ TEST(NetworkDescription, FaultsNameTheFileAndTheLine) {
   struct Case { std::string text; std::string fault; };
   const std::vector<Case> cases{
       {"[[connection]]\nnumber = = 1\n", "net.toml:2: "},
+      {"[[connection]]\n\n[\x01\n", "net.toml:3: control character 0x01 is not allowed"},
+      {std::string("# a\nb = \"\0\"\n", 11), "net.toml:2: control character 0x00 is not allowed"},
+      {"\n  [[.connection]]\n", "net.toml:2: a table name must follow \"[\""},
+      {"[ # no name\n", "net.toml:1: a table name must follow \"[\""},
       {connection("number", "number = 9"), "net.toml:2: \"number\" is 9, outside 1 to 8"},
       {connection("number", "number = 0"), "net.toml:2: \"number\" is 0, outside 1 to 8"},
       {connection("number", "number = \"1\""), "net.toml:2: \"number\" must be a whole number"},
       {connection("server", ""), "net.toml:1: missing \"server\""},
       {connection("", "", "free_block = 3\n"), "net.toml:7: unknown key \"free_block\" in [[connection]]"},
       {"servers = 1\n", "net.toml:1: unknown key \"servers\""},
+      {"\"two\\nlines\" = 1\n", "net.toml:1: unknown key \"two\\x0Alines\""},
       {"[connection]\nnumber = 1\n", "net.toml:1: \"connection\" must be written as [[connection]] tables"},
       {connection("server", "server = \"" + std::string(48, 'S') + "\""),
        "net.toml:3: \"server\" must have 1 to 47 characters"},
