@@ -103,7 +103,7 @@ TEST(NetworkDescription, FaultsNameTheFileAndTheLine) {
   struct Case { std::string text; std::string fault; };
   const std::vector<Case> cases{
       {"[[connection]]\nnumber = = 1\n", "net.toml:2: "},
-      {"[[connection]]\n\n[\x01\n", "net.toml:3: control character 0x01 is not allowed"},
+      {"[[connection]]\n\nnumber = 1\x01\n", "net.toml:3: control character 0x01 is not allowed"},
       {std::string("# a\nb = \"\0\"\n", 11), "net.toml:2: control character 0x00 is not allowed"},
       {"\n  [[.connection]]\n", "net.toml:2: a table name must follow \"[\""},
       {"[ # no name\n", "net.toml:1: a table name must follow \"[\""},
