@@ -1,0 +1,109 @@
+#pragma once
+// A whole program on a headless machine in a fresh temporary home directory, with a small menu table and keys
+// to script; shared by the menu, field and dialog tests.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/program.h"
+#include "platform/headless/headless_machine.h"
+#include "platform/keys.h"
+
+namespace vx::testing {
+
+inline PcKey ch(char c) { return PcKey::character(static_cast<std::uint8_t>(c)); }
+inline PcKey sc(std::uint8_t code) { return PcKey::scanCode(code); }
+inline const PcKey kEnter = ch('\r');
+inline const PcKey kEsc = ch('\x1B');
+
+// A fresh directory under the system's temporary folder, removed with the fixture.
+class TempHome {
+ public:
+  TempHome() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vantorix-dialogs-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~TempHome() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  TempHome(const TempHome&) = delete;
+  TempHome& operator=(const TempHome&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::string prefix() const { return path_.string() + "/"; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline std::vector<std::uint8_t> readBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void writeBytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(file, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A one-screen help file: "HELP" (plus the screen number) on row 10 from column 10, waiting for Esc or F1.
+// With perScreenFiles set, F1 finds screen n only in the file "n.HLP" of the home directory.
+inline void writeHelpScreen(const TempHome& home, int n) {
+  const std::string text = "HELP" + std::to_string(n);
+  std::vector<std::uint8_t> bytes{0, 0, 0x1F, 0, 0, 10, 10, 1, static_cast<std::uint8_t>(text.size()), 1};
+  const std::uint8_t attrBytes = 4;
+  bytes.insert(bytes.end(), {attrBytes, 0, static_cast<std::uint8_t>(text.size()), 0});
+  bytes.insert(bytes.end(), {0x08, 0x1F, static_cast<std::uint8_t>(text.size()), 0});
+  bytes.insert(bytes.end(), text.begin(), text.end());
+  writeBytes(home.path() / (std::to_string(n) + ".HLP"), bytes);
+}
+
+class DialogTest : public ::testing::Test {
+ protected:
+  DialogTest() {
+    m.exePath = home.prefix() + "vantorix";
+    p.homeDir = home.prefix();
+    p.helpSource.perScreenFiles = 1;
+    p.helpSource.directory = home.prefix();
+    p.helpSource.extension = ".HLP";
+  }
+
+  void keys(std::initializer_list<PcKey> list) {
+    for (PcKey k : list) m.type(k);
+  }
+  void text(std::string_view typed) { m.typeText(typed); }
+  void setInsert(bool on) {
+    if (on)
+      m.page.bios.keyboardFlags |= BiosData::kInsertBit;
+    else
+      m.page.bios.keyboardFlags &= static_cast<std::uint8_t>(~BiosData::kInsertBit);
+  }
+  // Fills the page with a pattern so that anything left behind shows.
+  void patternPage() {
+    for (int r = 1; r <= 25; ++r)
+      for (int c = 1; c <= 80; ++c)
+        m.page.setCell(r, c, TextCell{static_cast<std::uint8_t>('a' + (r + c) % 26), static_cast<std::uint8_t>(1 + (r * 3 + c) % 7)});
+  }
+  // Every cell of rows 1-25 of two pages.
+  static void expectSamePage(const TextPage& a, const TextPage& b) {
+    for (int r = 1; r <= 25; ++r)
+      for (int c = 1; c <= 80; ++c) {
+        ASSERT_EQ(a.cell(r, c), b.cell(r, c)) << "row " << r << " column " << c;
+      }
+  }
+  // Cells of a row from a column on: the characters as text, attributes separately.
+  std::string textAt(int row, int column, int length) const { return m.page.rowText(row).substr(column - 1, length); }
+  int attrAt(int row, int column) const { return m.page.cell(row, column).attr; }
+
+  TempHome home;
+  HeadlessMachine m;
+  Program p{m};
+};
+
+}  // namespace vx::testing
