@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -72,12 +73,23 @@ class DialogTest : public ::testing::Test {
     p.helpSource.perScreenFiles = 1;
     p.helpSource.directory = home.prefix();
     p.helpSource.extension = ".HLP";
+    // Keys arrive one at a time, each when the program waits for it, so onWait sees every screen.
+    m.onIdle = [this](HeadlessMachine& machine) {
+      if (pending_.empty()) return;
+      machine.type(pending_.front());
+      pending_.pop_front();
+    };
   }
 
+  void feed(PcKey key) { pending_.push_back(key); }
+  bool allKeysTaken() const { return pending_.empty() && m.keys.empty(); }
+
   void keys(std::initializer_list<PcKey> list) {
-    for (PcKey k : list) m.type(k);
+    for (PcKey k : list) feed(k);
   }
-  void text(std::string_view typed) { m.typeText(typed); }
+  void text(std::string_view typed) {
+    for (char c : typed) feed(ch(c));
+  }
   void setInsert(bool on) {
     if (on)
       m.page.bios.keyboardFlags |= BiosData::kInsertBit;
@@ -101,6 +113,7 @@ class DialogTest : public ::testing::Test {
   std::string textAt(int row, int column, int length) const { return m.page.rowText(row).substr(column - 1, length); }
   int attrAt(int row, int column) const { return m.page.cell(row, column).attr; }
 
+  std::deque<PcKey> pending_;
   TempHome home;
   HeadlessMachine m;
   Program p{m};

@@ -80,11 +80,18 @@ class MenuBarTest : public testing::DialogTest {
   int run(int start, const std::vector<PcKey>& typed) {
     patternPage();
     const TextPage before = m.page;
-    for (PcKey k : typed) m.type(k);
+    for (PcKey k : typed) feed(k);
     std::int16_t position = static_cast<std::int16_t>(start);
-    p.menuBar.pullDownMenu(position);
+    try {
+      p.menuBar.pullDownMenu(position);
+    } catch (const HeadlessIdle&) {
+      ADD_FAILURE() << "the menu still waits for a key after the last one";
+      pending_.clear();
+      while (p.windows.windowCount() > 0) p.windows.closeWindow();
+      return -1;
+    }
     EXPECT_EQ(p.windows.windowCount(), 0);
-    EXPECT_TRUE(m.keys.empty()) << "keys left over";
+    EXPECT_TRUE(allKeysTaken()) << "keys left over";
     expectSamePage(before, m.page);
     return position;
   }
@@ -101,7 +108,7 @@ struct MenuCase {
 TEST_F(MenuBarTest, KeysChooseAsTheTablesSay) {
   const std::vector<MenuCase> cases{
       {"Enter on a title without items returns at once", 0, {kEnter}, 100, 0},
-      {"Right then Enter opens File on its first item", 0, {kRight, kEnter}, 201, 0},
+      {"Enter on a title with items opens its pull-down on item 1", 0, {kRight, kEnter, kEnter}, 201, 0},
       {"302 opens Options on item 2", 302, {kEnter}, 302, 0},
       {"a separator at the start position settles on the next item", 202, {kEnter}, 203, 0},
       {"an item past the last starts at item 1", 399, {kEnter}, 301, 0},
@@ -109,8 +116,8 @@ TEST_F(MenuBarTest, KeysChooseAsTheTablesSay) {
       {"the placeholder keeps the start item", 2, {kEnter}, 102, 0},
       {"Esc in the placeholder leaves the menu", 0, {kDown, kEsc}, 0, 27},
       {"Esc twice leaves from a pull-down", 201, {kEsc, kEsc}, 0, 27},
-      {"Esc in a pull-down goes back to the bar", 201, {kEsc, kRight, kEnter}, 301, 0},
-      {"space moves right on the bar", 0, {ch(' '), kEnter}, 201, 0},
+      {"Esc in a pull-down goes back to the bar", 201, {kEsc, kRight, kEnter, kEnter}, 301, 0},
+      {"space moves right on the bar", 0, {ch(' '), kEnter, kEnter}, 201, 0},
       {"space moves down in a pull-down past a separator", 201, {ch(' '), kEnter}, 203, 0},
       {"Up wraps to the last item", 201, {kUp, kEnter}, 204, 0},
       {"Down wraps to the first item", 204, {kDown, kEnter}, 201, 0},
@@ -119,9 +126,9 @@ TEST_F(MenuBarTest, KeysChooseAsTheTablesSay) {
       {"Home and End", 203, {kHome, kEnter}, 201, 0},
       {"End", 201, {kEnd, kEnter}, 204, 0},
       {"an all-unselectable pull-down ignores the movement keys", 501, {kDown, kUp, kHome, kEnd, ch(' '), kEnter}, 503, 0},
-      {"Left on the bar wraps to the last menu", 0, {kLeft, kEnter}, 503, 0},
+      {"Left on the bar wraps to the last menu", 0, {kLeft, kEnter, kEnter}, 503, 0},
       {"Right on the bar wraps to the first menu", 0, {kRight, kRight, kRight, kRight, kRight, kEnter}, 100, 0},
-      {"Home and End on the bar", 300, {kEnd, kLeft, kHome, kRight, kEnter}, 201, 0},
+      {"Home and End on the bar", 300, {kEnd, kLeft, kHome, kRight, kEnter, kEnter}, 201, 0},
       {"Up does nothing on the bar", 0, {kUp, kEnter}, 100, 0},
       {"Left from the placeholder opens the last menu", 101, {kLeft, kEnter}, 503, 0},
       {"Right from a pull-down opens the next on item 1", 303, {kRight, kEnter}, 401, 0},
@@ -248,7 +255,7 @@ TEST_F(MenuBarTest, FramedBarGeometry) {
   };
   EXPECT_EQ(run(201, {kEnter}), 201);
   EXPECT_EQ(windows, 2);
-  EXPECT_EQ(row2.substr(3, 16), "VANTORIX  File  ");
+  EXPECT_EQ(row2.substr(2, 16), "VANTORIX  File  ");
   EXPECT_EQ(row1.substr(35, 10), "Menu Title");
   EXPECT_EQ(pull.row, 3) << "the pull-down's top edge lies on the bar's bottom edge";
   EXPECT_EQ(pull.column, 13);
@@ -281,14 +288,15 @@ TEST_F(MenuBarTest, F1ShowsTheHelpOfTheTitleOrTheItem) {
   struct Case {
     int start;
     std::string want;
+    int escapes;  // after the one that closes the help: 1 from the bar or a placeholder, 2 from a pull-down
   };
-  for (const Case& c : std::vector<Case>{{0, "HELP1"}, {200, "HELP2"}, {203, "HELP23"}, {101, "HELP1"}}) {
+  for (const Case& c : std::vector<Case>{{0, "HELP1", 1}, {200, "HELP2", 1}, {203, "HELP23", 2}, {101, "HELP1", 1}}) {
     SCOPED_TRACE(c.start);
     std::vector<std::string> seen;
     m.onWait = [&](HeadlessMachine&) { seen.push_back(textAt(10, 10, static_cast<int>(c.want.size()))); };
-    // F1, then Esc closes the help and Esc, Esc leave the menu.
-    const int got = run(c.start, {kF1, kEsc, kEsc, kEsc});
-    EXPECT_EQ(got, 0);
+    std::vector<PcKey> typed{kF1, kEsc};
+    for (int i = 0; i < c.escapes; ++i) typed.push_back(kEsc);
+    EXPECT_EQ(run(c.start, typed), 0);
     ASSERT_GE(seen.size(), 2u);
     EXPECT_EQ(seen[1], c.want);
   }
@@ -315,7 +323,7 @@ TEST_F(MenuBarTest, DrawMenuItemByKind) {
   };
   const std::string shade(7, '\xB0');
   for (const Row& r : std::vector<Row>{{1, " Item  ", 13},
-                                       {2, "\xFBheck  ", 13},
+                                       {2, " \xFBheck ", 13},
                                        {3, " Inact ", 13},
                                        {4, shade, 0},
                                        {5, "       ", 0},

@@ -58,14 +58,14 @@ TEST_F(FieldEditorTest, KeysEditTheFieldAsTheKeyTableSays) {
   for (const EditCase& c : cases) {
     SCOPED_TRACE(c.name);
     setInsert(c.insert);
-    for (PcKey k : c.keys) m.type(k);
+    for (PcKey k : c.keys) feed(k);
     std::string text = c.text;
     int touched = c.touched;
     p.fields.editField(5, 10, 0x70, text, touched);
     EXPECT_EQ(text, c.want);
     EXPECT_EQ(p.lastExitKey, c.wantExitKey);
     EXPECT_EQ(p.windows.windowCount(), 0);
-    EXPECT_TRUE(m.keys.empty());
+    EXPECT_TRUE(allKeysTaken());
   }
 }
 
@@ -75,7 +75,7 @@ TEST_F(FieldEditorTest, TouchedBecomesOneOnTypingOrAnExtendedKey) {
     int want;
   };
   for (const Case& c : std::vector<Case>{{{kEnter}, 0}, {{ch('a'), kEnter}, 1}, {{sc(scan::kHome), kEnter}, 1}}) {
-    for (PcKey k : c.keys) m.type(k);
+    for (PcKey k : c.keys) feed(k);
     std::string text = "ab";
     int touched = 0;
     p.fields.editField(5, 10, 0x70, text, touched);
@@ -107,9 +107,9 @@ TEST_F(FieldEditorTest, TheCursorSitsAtTheFieldInTheShapeOfTheInsertMode) {
   };
   std::vector<Seen> seen;
   // The test plays the keyboard: Ins flips the toggle as it is delivered.
-  m.type(sc(scan::kRight));
-  m.type(sc(scan::kIns));
-  m.type(kEnter);
+  feed(sc(scan::kRight));
+  feed(sc(scan::kIns));
+  feed(kEnter);
   std::string text = "abc ";
   int touched = 0;
   int waits = 0;
@@ -159,7 +159,7 @@ TEST_F(FieldEditorTest, ExtendedKeysEndAnInputBoxExceptTheEditingKeys) {
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.scanCode));
     keys({ch('7'), sc(c.scanCode)});
-    if (!c.ends) m.type(kEnter);
+    if (!c.ends) feed(kEnter);
     std::string text = "1234";
     int touched = 0;
     bool modeDuring = false;
@@ -250,7 +250,7 @@ TEST_F(FieldEditorTest, ChoiceBoxAnswers) {
   };
   for (const ChoiceCase& c : cases) {
     SCOPED_TRACE(c.name);
-    for (PcKey k : c.keys) m.type(k);
+    for (PcKey k : c.keys) feed(k);
     p.lastExitKey = 99;
     const int got = p.fields.choiceBox(17, 32, c.pair, "Delete Sensor D?", c.choice, 112, 7, 2, 1);
     EXPECT_EQ(got, c.want);
@@ -277,7 +277,7 @@ TEST_F(FieldEditorTest, ChoiceBoxLayoutAndWidths) {
       yesAttr = attrAt(box.row + 2, box.column + 2);
       noAttr = attrAt(box.row + 2, box.column + 9);
     };
-    m.type(kEsc);
+    feed(kEsc);
     p.fields.choiceBox(17, 32, 0, c.question, 1, 0x70, 0x07, 2, 1);
     EXPECT_EQ(box.width, c.width);
     EXPECT_EQ(box.height, 4);
