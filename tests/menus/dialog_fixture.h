@@ -3,6 +3,7 @@
 // to script; shared by the menu, field and dialog tests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -65,6 +66,35 @@ inline void writeHelpScreen(const TempHome& home, int n) {
   writeBytes(home.path() / (std::to_string(n) + ".HLP"), bytes);
 }
 
+// A menu table laid out as the dispatcher expects: File (recording, an item without a command, shell, exit),
+// Options (thresholds, sample rate, refresh rate), Sensors (A to F).
+inline void fillStandardMenu(MenuTable& t) {
+  t.clearMenu(true);
+  auto set = [&](int menu, int item, std::uint8_t k, char hot, const std::string& text) {
+    const auto mi = static_cast<std::size_t>(menu), ii = static_cast<std::size_t>(item);
+    t.entries[mi][ii] = MenuEntry{k, 0, static_cast<std::uint8_t>(hot)};
+    t.texts[mi][ii] = text;
+    MenuHeader& h = t.headers[mi];
+    h.lastItem = std::max<std::int16_t>(h.lastItem, static_cast<std::int16_t>(item));
+    if (item > 0) h.width = std::max<std::int16_t>(h.width, static_cast<std::int16_t>(text.size()));
+  };
+  t.colours = MenuColours{0x70, 0x0F, 0x74, 0, 0x70, 0x0F, 0x74, 1, 0x70, 0x70, 1};
+  set(1, 0, kind::kItem, 'V', "VANTORIX");
+  set(2, 0, kind::kItem, 'F', "File");
+  set(2, 1, kind::kItem, 'R', "  Data Recording");
+  set(2, 2, kind::kItem, 'A', "  About");
+  set(2, 3, kind::kItem, 'D', "  DOS Shell");
+  set(2, 4, kind::kItem, 'X', "  Exit");
+  set(3, 0, kind::kItem, 'O', "Options");
+  set(3, 1, kind::kItem, 'T', "  Alert Thresholds");
+  set(3, 2, kind::kItem, 'S', "  Sample Rate");
+  set(3, 3, kind::kItem, 'R', "  Refresh Rate");
+  set(4, 0, kind::kItem, 'S', "Sensors");
+  for (int n = 1; n <= 6; ++n) set(4, n, kind::kItem, static_cast<char>('0' + n), "  Sensor " + std::string(1, static_cast<char>('A' + n - 1)));
+  t.barMenuCount = 4;
+  t.lastMenu = 4;
+}
+
 class DialogTest : public ::testing::Test {
  protected:
   DialogTest() {
@@ -73,6 +103,7 @@ class DialogTest : public ::testing::Test {
     p.helpSource.perScreenFiles = 1;
     p.helpSource.directory = home.prefix();
     p.helpSource.extension = ".HLP";
+    m.console.hideCursor();  // as start-up leaves it
     // Keys arrive one at a time, each when the program waits for it, so onWait sees every screen.
     m.onIdle = [this](HeadlessMachine& machine) {
       if (pending_.empty()) return;
