@@ -115,10 +115,11 @@ TEST_F(SensorEditorTest, SavingWritesTheRecordAsEdited) {
     const std::vector<std::uint8_t> want = sensorBytes(c.title, c.command);
     EXPECT_EQ(recordInMemory(c.sensor), want);
     EXPECT_EQ(recordOnDisk(c.sensor), want);
-    for (int other = 1; other <= 6; ++other)
-      if (other != c.sensor) EXPECT_EQ(recordOnDisk(other), std::vector<std::uint8_t>(
-                                                                 initialFile.begin() + (other - 1) * 60,
-                                                                 initialFile.begin() + other * 60)) << other;
+    for (int other = 1; other <= 6; ++other) {
+      if (other == c.sensor) continue;
+      const std::vector<std::uint8_t> unchanged(initialFile.begin() + (other - 1) * 60, initialFile.begin() + other * 60);
+      EXPECT_EQ(recordOnDisk(other), unchanged) << other;
+    }
     p.store.sensors[static_cast<std::size_t>(c.sensor)] = original;
   }
 }
