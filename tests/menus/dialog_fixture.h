@@ -17,7 +17,7 @@
 #include "platform/headless/headless_machine.h"
 #include "platform/keys.h"
 
-namespace vx::testing {
+namespace vx::dialogtest {
 
 inline PcKey ch(char c) { return PcKey::character(static_cast<std::uint8_t>(c)); }
 inline PcKey sc(std::uint8_t code) { return PcKey::scanCode(code); }
@@ -150,4 +150,4 @@ class DialogTest : public ::testing::Test {
   Program p{m};
 };
 
-}  // namespace vx::testing
+}  // namespace vx::dialogtest

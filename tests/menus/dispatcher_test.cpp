@@ -11,15 +11,15 @@
 namespace vx {
 namespace {
 
-using testing::ch;
-using testing::kEnter;
-using testing::kEsc;
-using testing::sc;
+using dialogtest::ch;
+using dialogtest::kEnter;
+using dialogtest::kEsc;
+using dialogtest::sc;
 
-class DispatcherTest : public testing::DialogTest {
+class DispatcherTest : public dialogtest::DialogTest {
  protected:
   DispatcherTest() {
-    testing::fillStandardMenu(p.menu);
+    dialogtest::fillStandardMenu(p.menu);
     SettingsRecord& s = p.store.settings;
     s = SettingsRecord{.1f, .25f, .05f, .1f, 60, 90, 5, 300};
   }
@@ -46,7 +46,7 @@ class DispatcherTest : public testing::DialogTest {
   }
 
   SettingsRecord settingsOnDisk() const {
-    const std::vector<std::uint8_t> bytes = testing::readBytes(settingsFile());
+    const std::vector<std::uint8_t> bytes = dialogtest::readBytes(settingsFile());
     EXPECT_EQ(bytes.size(), kSettingsRecordBytes);
     if (bytes.size() != kSettingsRecordBytes) return {};
     return decodeSettings(std::span<const std::uint8_t, kSettingsRecordBytes>(bytes.data(), kSettingsRecordBytes));

@@ -10,10 +10,10 @@
 namespace vx {
 namespace {
 
-using testing::ch;
-using testing::kEnter;
-using testing::kEsc;
-using testing::sc;
+using dialogtest::ch;
+using dialogtest::kEnter;
+using dialogtest::kEsc;
+using dialogtest::sc;
 
 const PcKey kUp = sc(scan::kUp), kDown = sc(scan::kDown), kLeft = sc(scan::kLeft), kRight = sc(scan::kRight),
             kHome = sc(scan::kHome), kEnd = sc(scan::kEnd), kF1 = sc(scan::kF1);
@@ -21,7 +21,7 @@ const PcKey kUp = sc(scan::kUp), kDown = sc(scan::kDown), kLeft = sc(scan::kLeft
 constexpr int kBarAttr = 0x70, kBarSelected = 0x1F, kBarHot = 0x74, kMenuAttr = 0x30, kMenuSelected = 0x4F,
               kMenuHot = 0x3E, kSeparatorAttr = 0x3B, kPointerAttr = 0x3C;
 
-class MenuBarTest : public testing::DialogTest {
+class MenuBarTest : public dialogtest::DialogTest {
  protected:
   MenuBarTest() {
     MenuTable& t = p.menu;
@@ -284,7 +284,7 @@ TEST_F(MenuBarTest, OneRowBarPlaceholder) {
 }
 
 TEST_F(MenuBarTest, F1ShowsTheHelpOfTheTitleOrTheItem) {
-  for (int n : {1, 2, 23}) testing::writeHelpScreen(home, n);
+  for (int n : {1, 2, 23}) dialogtest::writeHelpScreen(home, n);
   struct Case {
     int start;
     std::string want;

@@ -9,10 +9,10 @@
 namespace vx {
 namespace {
 
-using testing::ch;
-using testing::kEnter;
-using testing::kEsc;
-using testing::sc;
+using dialogtest::ch;
+using dialogtest::kEnter;
+using dialogtest::kEsc;
+using dialogtest::sc;
 
 const PcKey kF9 = sc(scan::kF9), kF10 = sc(scan::kF10), kUp = sc(scan::kUp);
 
@@ -22,7 +22,7 @@ std::vector<std::uint8_t> sensorBytes(std::string_view title, std::string_view c
   return bytes;
 }
 
-class SensorEditorTest : public testing::DialogTest {
+class SensorEditorTest : public dialogtest::DialogTest {
  protected:
   SensorEditorTest() {
     // Sensor 1 holds a check; the others were never written (zero bytes), as in a fresh file.
@@ -31,7 +31,7 @@ class SensorEditorTest : public testing::DialogTest {
     const std::vector<std::uint8_t> first = sensorBytes(std::string(p.store.sensors[1].title.data(), 10),
                                                         std::string(p.store.sensors[1].command.data(), 50));
     std::copy(first.begin(), first.end(), file.begin());
-    testing::writeBytes(sensorsFile(), file);
+    dialogtest::writeBytes(sensorsFile(), file);
     initialFile = file;
   }
 
@@ -42,7 +42,7 @@ class SensorEditorTest : public testing::DialogTest {
   }
   std::filesystem::path sensorsFile() const { return home.path() / "SENSORS.CFG"; }
   std::vector<std::uint8_t> recordOnDisk(int n) const {
-    const std::vector<std::uint8_t> file = testing::readBytes(sensorsFile());
+    const std::vector<std::uint8_t> file = dialogtest::readBytes(sensorsFile());
     const std::size_t at = static_cast<std::size_t>(n - 1) * 60;
     if (file.size() < at + 60) return {};
     return {file.begin() + static_cast<std::ptrdiff_t>(at), file.begin() + static_cast<std::ptrdiff_t>(at + 60)};
@@ -109,7 +109,7 @@ TEST_F(SensorEditorTest, SavingWritesTheRecordAsEdited) {
   };
   for (const SensorCase& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::writeBytes(sensorsFile(), initialFile);
+    dialogtest::writeBytes(sensorsFile(), initialFile);
     const SensorRecord original = p.store.sensors[static_cast<std::size_t>(c.sensor)];
     edit(c.sensor, c.keys);
     const std::vector<std::uint8_t> want = sensorBytes(c.title, c.command);
@@ -128,7 +128,7 @@ TEST_F(SensorEditorTest, EscDiscardsEveryEditAndWritesNothing) {
   const std::vector<std::uint8_t> before = recordInMemory(1);
   edit(1, {ch('X'), kEnter, ch('Y'), kUp, kEsc});
   EXPECT_EQ(recordInMemory(1), before);
-  EXPECT_EQ(testing::readBytes(sensorsFile()), initialFile);
+  EXPECT_EQ(dialogtest::readBytes(sensorsFile()), initialFile);
 }
 
 TEST_F(SensorEditorTest, LayoutLetterAndDeleteQuestion) {
@@ -155,7 +155,7 @@ TEST_F(SensorEditorTest, LayoutLetterAndDeleteQuestion) {
   EXPECT_EQ(commandRow.substr(61, 1), "]");
   EXPECT_NE(question.find("Delete Sensor D?"), std::string::npos);
   EXPECT_EQ(helpIndex, 7);
-  EXPECT_EQ(testing::readBytes(sensorsFile()), initialFile);
+  EXPECT_EQ(dialogtest::readBytes(sensorsFile()), initialFile);
 }
 
 }  // namespace

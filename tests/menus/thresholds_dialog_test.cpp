@@ -10,14 +10,14 @@
 namespace vx {
 namespace {
 
-using testing::ch;
-using testing::kEnter;
-using testing::kEsc;
-using testing::sc;
+using dialogtest::ch;
+using dialogtest::kEnter;
+using dialogtest::kEsc;
+using dialogtest::sc;
 
 const PcKey kF10 = sc(scan::kF10), kUp = sc(scan::kUp), kDown = sc(scan::kDown);
 
-class ThresholdsDialogTest : public testing::DialogTest {
+class ThresholdsDialogTest : public dialogtest::DialogTest {
  protected:
   ThresholdsDialogTest() { p.store.settings = kInitial; }
 
@@ -45,7 +45,7 @@ class ThresholdsDialogTest : public testing::DialogTest {
   }
 
   SettingsRecord settingsOnDisk() const {
-    const std::vector<std::uint8_t> bytes = testing::readBytes(settingsFile());
+    const std::vector<std::uint8_t> bytes = dialogtest::readBytes(settingsFile());
     EXPECT_EQ(bytes.size(), kSettingsRecordBytes);
     if (bytes.size() != kSettingsRecordBytes) return {};
     return decodeSettings(std::span<const std::uint8_t, kSettingsRecordBytes>(bytes.data(), kSettingsRecordBytes));

@@ -10,12 +10,12 @@
 namespace vx {
 namespace {
 
-using testing::ch;
-using testing::kEnter;
-using testing::kEsc;
-using testing::sc;
+using dialogtest::ch;
+using dialogtest::kEnter;
+using dialogtest::kEsc;
+using dialogtest::sc;
 
-class FieldEditorTest : public testing::DialogTest {};
+class FieldEditorTest : public dialogtest::DialogTest {};
 
 struct EditCase {
   const char* name;
@@ -203,7 +203,7 @@ TEST_F(FieldEditorTest, AnInputBoxIsAsWideAsItsTitlePlusTheFrame) {
 }
 
 TEST_F(FieldEditorTest, F1ShowsTheFieldHelpScreenAndEditingGoesOn) {
-  testing::writeHelpScreen(home, 5);
+  dialogtest::writeHelpScreen(home, 5);
   p.fields.fieldHelpIndex = 5;
   std::vector<std::string> rows;
   m.onWait = [&](HeadlessMachine&) { rows.push_back(textAt(10, 10, 5)); };
