@@ -1,5 +1,5 @@
 # The two commands: `make run` and `make test`.
-BUILD_DEPS := cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev \
+BUILD_DEPS := cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev \
               libncurses-dev libtomlplusplus-dev tmux monitoring-plugins-basic
 PROGRAM_DIR := build/vantorix
 
