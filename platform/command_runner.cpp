@@ -128,6 +128,17 @@ bool takeBreakKeys(KeyQueue& keys) {
   return n > 0;
 }
 
+// Waits for keys typed from now on: the keys already queued are set aside for the wait, so they neither cut it
+// short nor hold the clock, and come back in front of the new ones.
+void waitForNewKeys(Machine& m, std::int64_t timeout_ms) {
+  KeyQueue held;
+  std::swap(held, m.keys);
+  m.waitForInput(timeout_ms);
+  m.pumpInput();
+  while (auto key = m.keys.pop()) held.push(*key);
+  std::swap(held, m.keys);
+}
+
 }  // namespace
 
 ProcessOutcome Machine::runCommand(const std::string& processor, const std::string& commandLine) {
@@ -171,8 +182,7 @@ ProcessOutcome Machine::runCommand(const std::string& processor, const std::stri
     const std::int64_t realMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - realStart).count();
     const std::int64_t lag = realMs - (monotonicMs() - machineStart);
-    waitForInput(lag > 0 ? lag : 0);
-    pumpInput();
+    waitForNewKeys(*this, lag > 0 ? lag : 0);
     if (takeBreakKeys(keys)) {
       // SIGCONT as well, so a command stopped by a signal still sees the interrupt.
       ::kill(-pid, SIGINT);
