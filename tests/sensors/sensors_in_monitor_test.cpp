@@ -19,10 +19,10 @@ TEST_F(SensorsInMonitor, SixSensorsAfterEachPassAndTheDemoServersRecorded) {
   setSensor(5, "KILLED", "kill -INT $$");
   std::vector<TextPage> afterPass;
   m.onWait = [&](HeadlessMachine& hm) {
-    // Waits inside a sensor command are short; the refresh wait follows the sensor run.
-    if (hm.page.cell(24, 2).attr != 0x20) return;
+    // The machine also waits while a command runs; the refresh wait is the first one after the last bar.
+    if (hm.page.cell(24, 55).attr != 0x40) return;
     afterPass.push_back(hm.page);
-    hm.page.setCell(24, 2, TextCell{' ', 0x07});  // so the next pass's run is seen anew
+    hm.page.setCell(24, 55, TextCell{' ', 0x07});  // so the next pass's run is seen anew
     if (afterPass.size() == 4) hm.type(testing::kAltX);
   };
   const auto result = testing::runUntilEnd([&] { p->monitor.monitorLoop(); });
