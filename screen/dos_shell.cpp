@@ -1,6 +1,25 @@
-// Pending implementation (windows work): bodies below only keep the build linking.
+// The command shell behind Alt+D and the File menu: a blank full-screen window with the notice, the terminal
+// handed to the command processor, and the monitor screen put back as it was when the processor ends.
 #include "screen/dos_shell.h"
+
 #include "core/program.h"
+
 namespace vx {
-void runDosShell(Program&) {}
+
+namespace {
+constexpr std::string_view kNotice = "Type EXIT to Return to Vantorix . . .";
+constexpr const char* kDefaultProcessor = "/bin/sh";
+}  // namespace
+
+void runDosShell(Program& program) {
+  Machine& machine = program.machine;
+  program.windows.openWindow(1, 1, 25, 80, attributeOf(7, 0), 0, 0, 1);
+  machine.console.writeLine(kNotice);
+  const std::optional<std::string> comspec = machine.environment("COMSPEC");
+  const std::string processor = comspec && !comspec->empty() ? *comspec : kDefaultProcessor;
+  // A processor that cannot be started leaves nothing to do but close the window again.
+  machine.runInteractive(processor, kNotice);
+  program.windows.closeWindow();
+}
+
 }  // namespace vx

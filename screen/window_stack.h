@@ -57,12 +57,29 @@ class WindowStack {
   const WindowRecord& top() const { return records_[static_cast<std::size_t>(windowCount_)]; }
 
  private:
+  // A rectangle of cells, 1-based; clipped to the page before any cell is touched.
+  struct Area {
+    int row = 0, column = 0, height = 0, width = 0;
+    int cells() const { return height > 0 && width > 0 ? height * width : 0; }
+  };
+  Area clipToPage(Area area) const;
+  // The window plus the strip its shadow covers, as far as it lies on the page.
+  Area savedArea(const WindowRecord& record) const;
+  // fillRect of the part of a rectangle that lies on the page.
+  void fillOnPage(int row, int column, int height, int width, int attribute, std::uint8_t character);
+  void checkVideoMode();
+  [[noreturn]] void stop(std::string_view message);
+  void storeEncoded(int saveStart, std::span<const std::uint8_t> bytes);
+  std::span<const std::uint8_t> encodedArea(const WindowRecord& record) const;
+
   Program& prog_;
   std::array<WindowRecord, kMaxWindows + 1> records_{};
   int windowCount_ = 0;
   bool firstCallDone_ = false;
   std::uint8_t customFrameChar_ = ' ';
-  std::array<std::uint16_t, kSaveBufferWords> saveBuffer_{};
+  // SaveBuffer, words 0 to 16,000, held as their bytes in PC order (word k is bytes 2k and 2k + 1, low first).
+  std::array<std::uint8_t, 2 * kSaveBufferWords> saveBuffer_{};
+  std::array<TextCell, kWorkCells> work_{};
 };
 
 }  // namespace vx
