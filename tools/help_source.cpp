@@ -327,7 +327,8 @@ HelpSourceResult compileHelpSource(std::string_view source, int pageRows) {
   }
   finish();
 
-  if (!screenLines.contains(0)) fault(lineNumber, "screen 0 is missing (numbers past the last screen show it)");
+  if (!screenLines.contains(0))
+    result.faults.push_back("end of source: screen 0 is missing (numbers past the last screen show it)");
   if (!result.faults.empty()) return result;
   const int last = records.rbegin()->first;
   std::vector<std::vector<std::uint8_t>> ordered(static_cast<std::size_t>(last) + 1);

@@ -206,14 +206,15 @@ MenuSourceResult compileMenuSource(std::string_view source) {
     menu.entries.push_back(std::move(entry));
   }
 
+  auto atEnd = [&](std::string_view message) { result.faults.push_back("end of source: " + std::string(message)); };
   for (std::size_t c = 0; c < kMenuColourNames.size(); ++c)
-    if (colourLine[c] == 0) fault(lineNumber, std::string(kMenuColourNames[c]) + " is never set");
-  if (barLine == 0) fault(lineNumber, "bar (the number of bar menus) is never set");
+    if (colourLine[c] == 0) atEnd(std::string(kMenuColourNames[c]) + " is never set");
+  if (barLine == 0) atEnd("bar (the number of bar menus) is never set");
   for (std::size_t m = 0; m < image.menus.size(); ++m) {
     image.menus[m].width = static_cast<std::uint8_t>(widths[m] ? *widths[m] : itemWidth(image.menus[m]));
   }
   if (result.faults.empty()) {
-    if (std::string problem = checkMenuImage(image); !problem.empty()) fault(lineNumber, problem);
+    if (std::string problem = checkMenuImage(image); !problem.empty()) atEnd(problem);
   }
   return result;
 }
