@@ -19,6 +19,13 @@ class DemoRandom {
   std::uint64_t state_ = 0x853C49E6748FEA9BULL;
 };
 
+// The running average of one server after a sample u: the count grows in 16 bits, the sum in double; the
+// slot starts again at the sample when the count wraps to 0 or the mean turns negative.
+std::int16_t addUtilizationSample(ServerSlot& slot, std::int16_t u);
+
+// The clock text at row 1, column 72: nine characters, " 9:05 AM ".
+std::string clockText(int hour, int minute);
+
 class Monitor {
  public:
   explicit Monitor(Program& program) : prog_(program) {}
@@ -43,9 +50,17 @@ class Monitor {
   std::int16_t u = 0;
   std::int16_t avg = 0;
   int rowBase = 2;
+  int turnSlot = 1;
   DemoRandom random;
 
  private:
+  void buildServerList();
+  void runPass();
+  void serverTurn(int slot);
+  void checkKey();
+  void endOfPass();
+  void refreshWait();
+
   Program& prog_;
 };
 

@@ -1,10 +1,170 @@
-// Pending implementation (core work): bodies below only keep the build linking.
 #include "core/numbers.h"
+
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
 namespace vx {
-std::string numberText(double, Precision) { return " 0"; }
-std::int64_t roundHalfEven(double value) { return static_cast<std::int64_t>(std::nearbyint(value)); }
-double roundTo(double x, int n) { double p = std::pow(10.0, n); return std::floor(x / p + 0.5) * p; }
-std::string formatPicture(double, Picture) { return {}; }
-double readNumber(std::string_view) { return 0; }
+
+namespace {
+
+// The decimal digits of a positive finite value rounded to `digits` significant digits, without trailing
+// zeros, and the decimal exponent of the first digit (1234.5 gives "12345" and 3).
+struct Decimal {
+  std::string digits;
+  int exponent = 0;
+};
+
+Decimal significantDigits(double magnitude, int digits) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*e", digits - 1, magnitude);
+  Decimal d;
+  const std::string text(buf);
+  const std::size_t e = text.find('e');
+  for (std::size_t i = 0; i < e; ++i)
+    if (text[i] != '.') d.digits.push_back(text[i]);
+  d.exponent = std::atoi(text.c_str() + e + 1);
+  while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
+  return d;
+}
+
+std::string wholeDigits(double magnitude) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.0f", magnitude);
+  return buf;
+}
+
+// Groups the integer part of a fixed-point text in threes: "12345.60" -> "12,345.60".
+std::string withThousands(const std::string& fixed) {
+  std::size_t start = fixed[0] == '-' ? 1 : 0;
+  std::size_t point = fixed.find('.');
+  if (point == std::string::npos) point = fixed.size();
+  std::string out = fixed.substr(0, start);
+  for (std::size_t i = start; i < point; ++i) {
+    out.push_back(fixed[i]);
+    const std::size_t left = point - i - 1;
+    if (left > 0 && left % 3 == 0) out.push_back(',');
+  }
+  out += fixed.substr(point);
+  return out;
+}
+
+std::string rightAligned(const std::string& text, std::size_t width) {
+  if (text.size() > width) return "%" + text;  // too wide: written in full behind the overflow mark
+  return std::string(width - text.size(), ' ') + text;
+}
+
+std::string fixedTwo(double value) {
+  char buf[512];
+  std::snprintf(buf, sizeof buf, "%.2f", value);
+  std::string text(buf);
+  if (text == "-0.00") text = "0.00";
+  return text;
+}
+
+std::string integerText(double value) {
+  if (!std::isfinite(value)) return std::isnan(value) ? "NaN" : (value < 0 ? "-Inf" : "Inf");
+  char buf[512];
+  std::snprintf(buf, sizeof buf, "%.0f", std::round(value));
+  std::string text(buf);
+  if (text == "-0") text = "0";
+  return text;
+}
+
+}  // namespace
+
+std::string numberText(double value, Precision precision) {
+  const int digits = precision == Precision::Single ? 7 : 16;
+  if (precision == Precision::Single) value = static_cast<double>(static_cast<float>(value));
+  if (std::isnan(value)) return " NaN";
+  const std::string sign = value < 0 ? "-" : " ";
+  const double magnitude = std::fabs(value);
+  if (std::isinf(magnitude)) return sign + "Inf";
+  if (magnitude == 0) return " 0";
+  // Whole numbers show every digit they have.
+  if (magnitude < 1e16 && magnitude == std::floor(magnitude)) return sign + wholeDigits(magnitude);
+
+  const Decimal d = significantDigits(magnitude, digits);
+  const int count = static_cast<int>(d.digits.size());
+  std::string body;
+  if (d.exponent >= digits || d.exponent < -digits) {
+    // Out of the ordinary range: mantissa and exponent.
+    body = d.digits.substr(0, 1);
+    if (count > 1) body += "." + d.digits.substr(1);
+    char exp[16];
+    std::snprintf(exp, sizeof exp, "E%c%02d", d.exponent < 0 ? '-' : '+', std::abs(d.exponent));
+    body += exp;
+  } else if (d.exponent < 0) {
+    body = "." + std::string(static_cast<std::size_t>(-d.exponent - 1), '0') + d.digits;  // no zero before the point
+  } else {
+    const int whole = d.exponent + 1;
+    if (count <= whole) {
+      body = d.digits + std::string(static_cast<std::size_t>(whole - count), '0');
+    } else {
+      body = d.digits.substr(0, static_cast<std::size_t>(whole)) + "." + d.digits.substr(static_cast<std::size_t>(whole));
+    }
+  }
+  return sign + body;
+}
+
+std::int64_t roundHalfEven(double value) {
+  if (std::isnan(value)) return 0;
+  constexpr double kLimit = 9.2e18;
+  if (value >= kLimit) return std::numeric_limits<std::int64_t>::max();
+  if (value <= -kLimit) return std::numeric_limits<std::int64_t>::min();
+  const double below = std::floor(value);
+  const double fraction = value - below;
+  auto whole = static_cast<std::int64_t>(below);
+  if (fraction > 0.5 || (fraction == 0.5 && (whole % 2 != 0))) ++whole;
+  return whole;
+}
+
+double roundTo(double x, int n) {
+  const double p = std::pow(10.0, n);
+  return std::floor(x / p + 0.5) * p;
+}
+
+std::string formatPicture(double value, Picture picture) {
+  switch (picture) {
+    case Picture::Int3: return rightAligned(integerText(value), 3);
+    case Picture::Int5Blank: return rightAligned(integerText(value), 5) + " ";
+    case Picture::Fixed6: return rightAligned(fixedTwo(value), 6);
+    case Picture::Thousands9: return rightAligned(withThousands(fixedTwo(value)), 9);
+  }
+  return {};
+}
+
+double readNumber(std::string_view text) {
+  std::string compact;
+  for (char c : text)
+    if (c != ' ' && c != '\t') compact.push_back(c);
+
+  std::size_t i = 0;
+  const auto isDigit = [&](std::size_t at) { return at < compact.size() && compact[at] >= '0' && compact[at] <= '9'; };
+  if (i < compact.size() && (compact[i] == '+' || compact[i] == '-')) ++i;
+  std::size_t mantissaDigits = 0;
+  while (isDigit(i)) ++i, ++mantissaDigits;
+  if (i < compact.size() && compact[i] == '.') {
+    ++i;
+    while (isDigit(i)) ++i, ++mantissaDigits;
+  }
+  if (mantissaDigits == 0) return 0;
+  std::size_t end = i;
+  // An exponent counts only when digits follow it: "15e" reads as 15.
+  if (i < compact.size() && (compact[i] == 'E' || compact[i] == 'e' || compact[i] == 'D' || compact[i] == 'd')) {
+    std::size_t j = i + 1;
+    if (j < compact.size() && (compact[j] == '+' || compact[j] == '-')) ++j;
+    if (isDigit(j)) {
+      while (isDigit(j)) ++j;
+      end = j;
+    }
+  }
+  std::string number = compact.substr(0, end);
+  for (char& c : number)
+    if (c == 'D' || c == 'd') c = 'E';
+  const double v = std::strtod(number.c_str(), nullptr);
+  return std::isfinite(v) ? v : 0;
+}
+
 }  // namespace vx

@@ -1,0 +1,174 @@
+// The monitor loop: the server list, the endless passes, the key check, the clock and the refresh wait.
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "core/monitor.h"
+#include "core/numbers.h"
+#include "core/program.h"
+#include "screen/dos_shell.h"
+
+namespace vx {
+
+namespace {
+
+constexpr int kConnections = 8;
+constexpr std::int64_t kLongestTimedWaitSeconds = 131072;  // from here on the refresh wait waits for a key
+constexpr int kAlertFrequency = 700;
+constexpr int kRest = 32767;
+
+}  // namespace
+
+std::int16_t addUtilizationSample(ServerSlot& slot, std::int16_t sample) {
+  slot.sampleCount = static_cast<std::int16_t>(static_cast<std::uint16_t>(slot.sampleCount) + 1U);
+  slot.utilizationSum += sample;
+  if (slot.sampleCount != 0) {
+    const std::int64_t quotient = roundHalfEven(slot.utilizationSum) / slot.sampleCount;
+    if (quotient >= 0 && quotient <= INT16_MAX) return static_cast<std::int16_t>(quotient);
+  }
+  // The count wrapped: the average starts again at this sample.
+  slot.sampleCount = 1;
+  slot.utilizationSum = sample;
+  return sample;
+}
+
+std::string clockText(int hour, int minute) {
+  const char* suffix = hour >= 12 ? " PM" : " AM";
+  if (hour > 12) hour -= 12;
+  if (hour == 0) hour = 12;
+  char minutes[3];
+  std::snprintf(minutes, sizeof minutes, "%02d", minute);
+  const std::string text = numberText(hour, Precision::Single) + ":" + minutes + suffix + " ";
+  return text.substr(text.size() - 9);
+}
+
+void Monitor::showClock() {
+  const LocalTime now = prog_.machine.localTime();
+  prog_.screen.printAt(1, 72, 112, clockText(now.hour, now.minute));
+}
+
+void Monitor::monitorLoop() {
+  buildServerList();
+  for (;;) runPass();
+}
+
+void Monitor::buildServerList() {
+  serverCount = 0;
+  if (prog_.demoMode) {
+    buildDemoServers(true);
+    return;
+  }
+  NetWare& nw = prog_.nw;
+  if (!nw.netWareShellLoaded()) {
+    // The shell went away since start-up: the demo servers, without the introduction.
+    buildDemoServers(false);
+    return;
+  }
+  for (int c = 1; c <= kConnections; ++c) {
+    nw.setPreferredConnection(c);
+    if (nw.getPreferredConnection() != c) continue;
+    ++serverCount;
+    ServerSlot& slot = servers[static_cast<std::size_t>(serverCount)];
+    slot.name = padRight(nw.getServerName().substr(0, 8), 8);
+    slot.connectionId = static_cast<float>(c);
+  }
+  // With more connections than places the lowest connection numbers stay.
+  if (serverCount > prog_.maxServers) serverCount = prog_.maxServers;
+}
+
+void Monitor::runPass() {
+  alertCount = 0;
+  if (serverCount == 0) {
+    // Nothing to poll: keys, the clock and the end-of-pass work still go on, so Alt+X and the menus work.
+    checkKey();
+    showClock();
+    endOfPass();
+    return;
+  }
+  for (int i = 1; i <= serverCount; ++i) {
+    serverTurn(i);
+    checkKey();
+    showClock();
+  }
+  endOfPass();
+}
+
+void Monitor::serverTurn(int i) {
+  NetWare& nw = prog_.nw;
+  ServerSlot& slot = servers[static_cast<std::size_t>(i)];
+  turnSlot = i;
+  nw.setPreferredConnection(static_cast<int>(slot.connectionId));
+  turnName = trimRight(slot.name);
+  volumes = VolumeTable{};
+
+  const bool simulated = prog_.demoMode || !nw.netWareShellLoaded();
+  if (prog_.demoMode) {
+    fillDemoVolumes();
+    slot.connectionsInUse = static_cast<float>(random.next() * 100);
+  } else if (!simulated) {
+    slot.connectionsInUse = static_cast<float>(nw.getConnectionsInUse());
+    nw.getVolumeStats(volumes);
+  } else {
+    slot.connectionsInUse = static_cast<float>(random.next() * 100);
+    fillDemoVolumes();
+  }
+  rowBase = 2 + 5 * (i - 1);
+
+  // The version is asked in demo mode too; without a shell it answers no.
+  const bool netWare3 = nw.isNetWare3();
+  if (simulated) {
+    u = static_cast<std::int16_t>(roundHalfEven(random.next() * 100));
+  } else if (!netWare3) {
+    const int reading = nw.getCpuUtilization();
+    u = static_cast<std::int16_t>(reading < 0 || reading > 100 ? 0 : reading);
+  }
+  avg = netWare3 ? std::int16_t{0} : addUtilizationSample(slot, u);
+
+  drawServerPanel();
+  prog_.recorder.noteServerTurn(i, volumes, netWare3);
+}
+
+void Monitor::checkKey() {
+  const std::optional<PcKey> key = prog_.machine.pollKey();
+  // Single-character keys are taken and ignored; extended keys act by scan code.
+  if (!key || !key->extended) return;
+  switch (key->code) {
+    case scan::kAltF: prog_.dispatcher.runMenu(201); break;
+    case scan::kAltO: prog_.dispatcher.runMenu(301); break;
+    case scan::kAltS: prog_.dispatcher.runMenu(401); break;
+    case scan::kF1:
+    case scan::kF10: prog_.dispatcher.runMenu(101); break;
+    case scan::kAltX:
+      prog_.machine.console.setColours(7, 0);
+      prog_.machine.console.clear();
+      prog_.end(0);
+    case scan::kAltD: runDosShell(prog_); break;
+    default: break;
+  }
+}
+
+void Monitor::endOfPass() {
+  Machine& m = prog_.machine;
+  if (alertCount > previousAlertCount) {
+    m.tone(kAlertFrequency, 1);
+    m.tone(kRest, 2);
+    m.tone(kAlertFrequency, 1);
+  }
+  previousAlertCount = alertCount;
+  prog_.sensors.runSensors(false);
+  refreshWait();
+}
+
+void Monitor::refreshWait() {
+  // Read anew every time: a change in the menu takes effect at the next wait. The key stays queued, so its
+  // action follows the first server of the next pass.
+  const std::int64_t seconds = roundHalfEven(prog_.store.settings.refreshSeconds);
+  if (seconds <= 0 || seconds >= kLongestTimedWaitSeconds) {
+    prog_.machine.waitForInput(-1);
+  } else {
+    prog_.machine.waitForInput(seconds * 1000);
+  }
+}
+
+}  // namespace vx

@@ -1,0 +1,143 @@
+#include "core/server_panel.h"
+
+#include <string>
+
+#include "core/monitor.h"
+#include "core/numbers.h"
+#include "core/program.h"
+
+namespace vx {
+
+namespace {
+
+enum class Strip { Normal, Warning, Alarm };
+
+void drawStrip(Program& p, int row, int column, int width, Strip kind) {
+  const auto count = static_cast<std::size_t>(width);
+  switch (kind) {
+    case Strip::Normal: p.screen.printAt(row, column, kStripNormalAttr, std::string(count, ' ')); break;
+    case Strip::Warning:
+      p.screen.printAt(row, column, kStripWarningAttr, std::string(count, static_cast<char>(kFullBlock)));
+      break;
+    case Strip::Alarm: p.screen.printAt(row, column, kStripAlarmAttr, std::string(count, ' ')); break;
+  }
+}
+
+// Labels and figures go out as console text: cursor placed and hidden, colours set, text written.
+void consoleText(Program& p, int row, int column, std::uint8_t attr, std::string_view text) {
+  Console& console = p.machine.console;
+  console.locate(row, column);
+  console.hideCursor();
+  console.setAttribute(attr);
+  console.write(text);
+}
+
+// A volume half-strip: alarm tested before warning, strictly below the threshold. A total of 0 leaves the
+// ratio undefined: that half stays normal and counts nothing.
+int judgeHalf(Program& p, int row, int column, double free, double total, float alarm, float warning) {
+  if (total == 0) return 0;
+  const auto ratio = static_cast<float>(roundTo(free / total, -2));
+  if (alarm > ratio) {
+    drawStrip(p, row, column, 6, Strip::Alarm);
+    return 1;
+  }
+  if (warning > ratio) {
+    drawStrip(p, row, column, 6, Strip::Warning);
+    return 1;
+  }
+  return 0;
+}
+
+std::string volumeName(const VolumeInfo& v) {
+  std::string name(v.name.data(), v.name.size());
+  const std::size_t first = name.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return trimRight(name.substr(first));
+}
+
+int drawVolume(Program& p, const PanelFigures& f, const VolumeInfo& vol, int column, bool netWare3) {
+  const std::string name = volumeName(vol);
+  if (name.empty() || name[0] == '\0') return 0;  // a volume slot nothing filled: its block is not touched
+  const int R = f.rowBase;
+  const SettingsRecord& s = *f.settings;
+  int breaches = 0;
+
+  p.screen.printAt(R + 1, column, kNameRestAttr, std::string(12, ' '));
+  const int offset = (12 - static_cast<int>(name.size())) / 2;  // a name longer than 12 starts left of the block
+  p.screen.printAt(R + 1, column + offset, kNameRestAttr, name);
+  drawStrip(p, R + 4, column, 12, Strip::Normal);
+
+  if (netWare3) {
+    p.screen.printAt(R + 2, column, kFigureAttr, " --");
+    p.screen.printAt(R + 3, column, kFigureAttr, " --");
+  } else {
+    consoleText(p, R + 2, column, kFigureAttr, formatPicture(vol.freeDirEntries, Picture::Int5Blank));
+    consoleText(p, R + 3, column, kFigureAttr, formatPicture(vol.totalDirEntries, Picture::Int5Blank));
+    breaches += judgeHalf(p, R + 4, column, vol.freeDirEntries, vol.totalDirEntries, s.dirEntriesAlarm,
+                          s.dirEntriesWarning);
+  }
+
+  // Byte counts in double: volumes of 2 GB and more show their full figure.
+  const double freeMb = roundTo(static_cast<double>(vol.freeBlocks) * vol.blockSize / 1e6, -2);
+  const double totalMb = roundTo(static_cast<double>(vol.totalBlocks) * vol.blockSize / 1e6, -2);
+  const Picture picture = netWare3 ? Picture::Thousands9 : Picture::Fixed6;
+  const int mbColumn = netWare3 ? column + 3 : column + 6;
+  consoleText(p, R + 2, mbColumn, kFigureAttr, formatPicture(freeMb, picture));
+  consoleText(p, R + 3, mbColumn, kFigureAttr, formatPicture(totalMb, picture));
+  breaches += judgeHalf(p, R + 4, column + 6, vol.freeBlocks, vol.totalBlocks, s.diskSpaceAlarm, s.diskSpaceWarning);
+  return breaches;
+}
+
+}  // namespace
+
+void drawPanelNameRow(Program& p, const PanelFigures& f, std::uint8_t attr) {
+  const int row = f.rowBase + 1;
+  p.screen.printAt(row, 2, attr, std::string(13, ' '));
+  p.screen.printAt(row, 2, attr, f.name);
+  consoleText(p, row, 12, attr, formatPicture(f.connectionsInUse, Picture::Int3));
+}
+
+int drawPanelBody(Program& p, const PanelFigures& f, bool netWare3) {
+  const int R = f.rowBase;
+  const SettingsRecord& s = *f.settings;
+  int breaches = 0;
+
+  // Average strictly above the threshold; alarm before warning.
+  if (f.avg > s.cpuAlarm) {
+    drawStrip(p, R + 4, 2, 13, Strip::Alarm);
+    ++breaches;
+  } else if (f.avg > s.cpuWarning) {
+    drawStrip(p, R + 4, 2, 13, Strip::Warning);
+    ++breaches;
+  } else {
+    drawStrip(p, R + 4, 2, 13, Strip::Normal);
+  }
+
+  p.screen.printAt(R + 2, 2, kFigureAttr, std::string(13, ' '));
+  consoleText(p, R + 2, 2, kFigureAttr, " Util:");
+  p.machine.console.write(netWare3 ? "  -" : formatPicture(f.u, Picture::Int3));
+
+  p.screen.printAt(R + 3, 2, kFigureAttr, std::string(13, ' '));
+  consoleText(p, R + 3, 2, kFigureAttr, "  Avg:");
+  p.machine.console.write(netWare3 ? "  -" : formatPicture(f.avg, Picture::Int3));
+
+  for (int v = 0; v < 5; ++v)
+    breaches += drawVolume(p, f, (*f.volumes)[static_cast<std::size_t>(v)], volumeColumn(v), netWare3);
+  return breaches;
+}
+
+void Monitor::drawServerPanel() {
+  const PanelFigures f{turnName,  servers[static_cast<std::size_t>(turnSlot)].connectionsInUse,
+                       u,         avg,
+                       rowBase,   &volumes,
+                       &prog_.store.settings};
+  drawPanelNameRow(prog_, f, kNameBusyAttr);
+  // The busy row is seen while the server answers the version requests.
+  prog_.machine.presentSoon();
+  const bool netWare3 = prog_.nw.isNetWare3();
+  alertCount += drawPanelBody(prog_, f, netWare3);
+  drawPanelNameRow(prog_, f, kNameRestAttr);
+  prog_.machine.presentSoon();
+}
+
+}  // namespace vx

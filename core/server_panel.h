@@ -1,0 +1,39 @@
+#pragma once
+// One server's panel: the name row, the utilization rows, up to five volume blocks and their status strips.
+#include <cstdint>
+#include <string_view>
+
+#include "core/records.h"
+
+namespace vx {
+
+struct Program;
+
+// What a panel shows, taken from the turn of the monitor loop.
+struct PanelFigures {
+  std::string_view name;        // without trailing blanks
+  float connectionsInUse = 0;   // -1 when the query failed
+  std::int16_t u = 0;
+  std::int16_t avg = 0;
+  int rowBase = 2;              // the panel occupies rows rowBase + 1 to rowBase + 4
+  const VolumeTable* volumes = nullptr;
+  const SettingsRecord* settings = nullptr;
+};
+
+inline constexpr std::uint8_t kNameBusyAttr = 0x3E;    // yellow on cyan while the panel is drawn
+inline constexpr std::uint8_t kNameRestAttr = 0x31;    // blue on cyan
+inline constexpr std::uint8_t kFigureAttr = 0x70;      // black on light grey
+inline constexpr std::uint8_t kStripNormalAttr = 0x20; // blanks on green
+inline constexpr std::uint8_t kStripWarningAttr = 0x0E;// full blocks, yellow on black
+inline constexpr std::uint8_t kStripAlarmAttr = 0x40;  // blanks on red
+inline constexpr std::uint8_t kFullBlock = 219;
+
+// Column where volume block v (0 to 4) starts.
+constexpr int volumeColumn(int v) { return 16 + 13 * v; }
+
+// The name row: 13 blanks, the name and the connections in use, all in one attribute.
+void drawPanelNameRow(Program& p, const PanelFigures& f, std::uint8_t attr);
+// Everything below the name row: strips, utilization, volumes. Returns the breaches counted.
+int drawPanelBody(Program& p, const PanelFigures& f, bool netWare3);
+
+}  // namespace vx

@@ -1,0 +1,100 @@
+#include "core/numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace vx {
+namespace {
+
+TEST(NumberText, WritesSignPositionAndShortestDigits) {
+  struct Case { double value; Precision precision; const char* want; };
+  const std::vector<Case> cases = {
+      {0, Precision::Single, " 0"},
+      {23, Precision::Single, " 23"},
+      {-1, Precision::Single, "-1"},
+      {0.5, Precision::Single, " .5"},
+      {12.30, Precision::Single, " 12.3"},
+      {3.00, Precision::Single, " 3"},
+      {0.25, Precision::Single, " .25"},
+      {0.12, Precision::Single, " .12"},          // the single 0.12 is 0.119999997...: seven digits give .12
+      {0.0625, Precision::Single, " .0625"},
+      {-0.5, Precision::Single, "-.5"},
+      {2.5, Precision::Single, " 2.5"},
+      {300, Precision::Single, " 300"},
+      {1000, Precision::Single, " 1000"},
+      {16777216, Precision::Single, " 16777216"},  // whole numbers keep all their digits
+      {1234567.5, Precision::Single, " 1234568"},
+      {2457.6, Precision::Double, " 2457.6"},
+      {12.29, Precision::Double, " 12.29"},
+      {0.1 + 0.2, Precision::Double, " .3"},       // sixteen digits hide the binary residue
+      {1.0 / 3.0, Precision::Double, " .3333333333333333"},
+      {1.0 / 3.0, Precision::Single, " .3333333"},
+      {2457600000.0, Precision::Double, " 2457600000"},
+      {1e-9, Precision::Single, " 1E-09"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(numberText(c.value, c.precision), c.want) << c.value << (c.precision == Precision::Single ? " single" : " double");
+}
+
+TEST(NumberText, RateBoxShowsTheLastThreeCharacters) {
+  // The rate boxes cut the text to its last three characters: 1000 becomes three zeros.
+  struct Case { double value; const char* want; };
+  for (const Case& c : std::vector<Case>{{300, "300"}, {3, "  3"}, {2.5, "2.5"}, {0.5, " .5"}, {1000, "000"}}) {
+    const std::string text = "   " + numberText(c.value, Precision::Single);
+    EXPECT_EQ(text.substr(text.size() - 3), c.want) << c.value;
+  }
+}
+
+TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
+  struct Case { double value; std::int64_t want; };
+  for (const Case& c : std::vector<Case>{{0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {-0.5, 0}, {-1.5, -2}, {-2.5, -2},
+                                         {2.4999, 2}, {2.5001, 3}, {-2.6, -3}, {655360.5, 655360}, {1e300, INT64_MAX}})
+    EXPECT_EQ(roundHalfEven(c.value), c.want) << c.value;
+}
+
+TEST(RoundTo, TwoDecimalsHalvesUpward) {
+  struct Case { double x; double want; };
+  for (const Case& c : std::vector<Case>{{12.288, 12.29}, {0.116, 0.12}, {0.114, 0.11}, {0.125, 0.13},
+                                         {-0.125, -0.12}, {102.4, 102.4}, {2457.6, 2457.6}})
+    EXPECT_NEAR(roundTo(c.x, -2), c.want, 1e-9) << c.x;
+  EXPECT_DOUBLE_EQ(roundTo(1234.0, 2), 1200.0);
+}
+
+TEST(FormatPicture, RightAlignsAndMarksOverflow) {
+  struct Case { double value; Picture picture; const char* want; };
+  const std::vector<Case> cases = {
+      {-1, Picture::Int3, " -1"},
+      {5, Picture::Int3, "  5"},
+      {99.6, Picture::Int3, "100"},
+      {-99, Picture::Int3, "-99"},
+      {1000, Picture::Int3, "%1000"},
+      {-100, Picture::Int3, "%-100"},
+      {7572, Picture::Int5Blank, " 7572 "},
+      {0, Picture::Int5Blank, "    0 "},
+      {123456, Picture::Int5Blank, "%123456 "},
+      {102.4, Picture::Fixed6, "102.40"},
+      {307.2, Picture::Fixed6, "307.20"},
+      {0.5, Picture::Fixed6, "  0.50"},
+      {12.29, Picture::Fixed6, " 12.29"},
+      {2457.6, Picture::Fixed6, "%2457.60"},
+      {2457.6, Picture::Thousands9, " 2,457.60"},
+      {99999.99, Picture::Thousands9, "99,999.99"},
+      {102.4, Picture::Thousands9, "   102.40"},
+      {123456.78, Picture::Thousands9, "%123,456.78"},
+      {-1234.5, Picture::Thousands9, "-1,234.50"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(formatPicture(c.value, c.picture), c.want) << c.value;
+}
+
+TEST(ReadNumber, TakesTheLongestLeadingNumber) {
+  struct Case { const char* text; double want; };
+  const std::vector<Case> cases = {
+      {"15x", 15}, {"abc", 0}, {"", 0}, {" .25", 0.25}, {"  3", 3}, {" .3  ", 0.3}, {"-1", -1},
+      {"1 5", 15}, {"0625", 625}, {"2.5.1", 2.5}, {"1e2", 100}, {"15e", 15}, {".", 0}, {"-", 0}, {" 60 ", 60},
+  };
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(readNumber(c.text), c.want) << '"' << c.text << '"';
+}
+
+}  // namespace
+}  // namespace vx

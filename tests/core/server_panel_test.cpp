@@ -1,0 +1,173 @@
+#include "core/server_panel.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/program.h"
+#include "platform/headless/headless_machine.h"
+#include "tests/core/monitor_harness.h"
+
+namespace vx {
+namespace {
+
+enum class Half { Normal, Warning, Alarm };
+
+Half halfAt(const TextPage& page, int row, int column, int width) {
+  const TextCell first = page.cell(row, column);
+  for (int c = column; c < column + width; ++c) EXPECT_EQ(page.cell(row, c), first) << "strip not uniform at " << c;
+  if (first == TextCell{' ', kStripNormalAttr}) return Half::Normal;
+  if (first == TextCell{kFullBlock, kStripWarningAttr}) return Half::Warning;
+  EXPECT_EQ(first, (TextCell{' ', kStripAlarmAttr}));
+  return Half::Alarm;
+}
+
+VolumeInfo volume(const std::string& name, std::int32_t freeDirs, std::int32_t totalDirs, std::int32_t freeBlocks,
+                  std::int32_t totalBlocks, std::int32_t blockSize = 4096) {
+  VolumeInfo v;
+  const std::string padded = padRight(name, 16);
+  std::copy(padded.begin(), padded.end(), v.name.begin());
+  v.freeDirEntries = freeDirs;
+  v.totalDirEntries = totalDirs;
+  v.freeBlocks = freeBlocks;
+  v.totalBlocks = totalBlocks;
+  v.blockSize = blockSize;
+  return v;
+}
+
+struct PanelBench {
+  HeadlessMachine m;
+  Program p{m};
+  VolumeTable volumes{};
+  SettingsRecord settings = testing::defaultSettings();
+  PanelFigures figures() { return PanelFigures{"FS1", 12, 40, 40, 2, &volumes, &settings}; }
+};
+
+TEST(ServerPanel, ThresholdsAreStrictAndAlarmComesBeforeWarning) {
+  struct Case {
+    const char* what;
+    std::int16_t avg;
+    std::int32_t freeDirs, freeBlocks;  // of 1000 each
+    Half server, dirs, disk;
+    int breaches;
+  };
+  const std::vector<Case> cases = {
+      {"nothing low", 40, 500, 500, Half::Normal, Half::Normal, Half::Normal, 0},
+      {"12% free space: warning", 40, 500, 120, Half::Normal, Half::Normal, Half::Warning, 1},
+      {"11.6% rounds to .12: warning", 40, 500, 116, Half::Normal, Half::Normal, Half::Warning, 1},
+      {"11.4% rounds to .11: alarm", 40, 500, 114, Half::Normal, Half::Normal, Half::Alarm, 1},
+      {"25% exactly is not below", 40, 250, 250, Half::Normal, Half::Normal, Half::Normal, 0},
+      {"24% directory entries: warning", 40, 240, 500, Half::Normal, Half::Warning, Half::Normal, 1},
+      {"both halves breach: two", 40, 50, 200, Half::Normal, Half::Alarm, Half::Warning, 2},
+      {"average 85 equals the alarm: warning", 85, 500, 500, Half::Warning, Half::Normal, Half::Normal, 1},
+      {"average 86: alarm", 86, 500, 500, Half::Alarm, Half::Normal, Half::Normal, 1},
+      {"average 60 equals the warning: normal", 60, 500, 500, Half::Normal, Half::Normal, Half::Normal, 0},
+      {"everything at once", 99, 0, 0, Half::Alarm, Half::Alarm, Half::Alarm, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PanelBench b;
+    b.volumes[0] = volume("SYS", c.freeDirs, 1000, c.freeBlocks, 1000);
+    PanelFigures f = b.figures();
+    f.avg = c.avg;
+    EXPECT_EQ(drawPanelBody(b.p, f, false), c.breaches);
+    EXPECT_EQ(halfAt(b.m.page, 6, 2, 13), c.server);
+    EXPECT_EQ(halfAt(b.m.page, 6, 16, 6), c.dirs);
+    EXPECT_EQ(halfAt(b.m.page, 6, 22, 6), c.disk);
+  }
+}
+
+TEST(ServerPanel, FiguresAndLabelsSitInTheirColumns) {
+  PanelBench b;
+  b.volumes[0] = volume("SYS", 1234, 7572, 3000, 25000);
+  b.volumes[1] = volume("BIG", 5, 10, 600000, 1000000);  // more bytes than 32 bits hold
+  PanelFigures f = b.figures();
+  f.connectionsInUse = -1;
+  f.u = 7;
+  f.avg = 100;
+  drawPanelBody(b.p, f, false);
+  drawPanelNameRow(b.p, f, kNameRestAttr);
+  const TextPage& page = b.m.page;
+  EXPECT_EQ(page.rowText(3).substr(1, 13), "FS1        -1");
+  EXPECT_EQ(page.rowText(4).substr(1, 13), " Util:  7    ");
+  EXPECT_EQ(page.rowText(5).substr(1, 13), "  Avg:100    ");
+  EXPECT_EQ(page.rowText(3).substr(15, 12), "    SYS     ");
+  EXPECT_EQ(page.rowText(4).substr(15, 12), " 1234  12.29");
+  EXPECT_EQ(page.rowText(5).substr(15, 12), " 7572 102.40");
+  EXPECT_EQ(page.rowText(4).substr(28, 13), "    5 %2457.6");  // the overflow mark pushes the figure right
+  EXPECT_EQ(page.rowText(4).substr(41, 1), "0");
+  for (int c = 2; c <= 14; ++c) {
+    EXPECT_EQ(page.cell(3, c).attr, kNameRestAttr) << c;
+    EXPECT_EQ(page.cell(4, c).attr, kFigureAttr) << c;
+  }
+  EXPECT_FALSE(page.bios.cursorVisible());
+}
+
+TEST(ServerPanel, VersionThreeServerShowsDashesAndThousands) {
+  PanelBench b;
+  b.volumes[0] = volume("SYS", 0, 1000, 600000, 10000000);
+  PanelFigures f = b.figures();
+  f.avg = 99;
+  b.settings.cpuWarning = 0;
+  EXPECT_EQ(drawPanelBody(b.p, f, true), 1 + 1) << "the strip counts the average, the disk half its space";
+  const TextPage& page = b.m.page;
+  EXPECT_EQ(page.rowText(4).substr(1, 9), " Util:  -");
+  EXPECT_EQ(page.rowText(5).substr(1, 9), "  Avg:  -");
+  EXPECT_EQ(page.rowText(4).substr(15, 12), " -- 2,457.60");
+  EXPECT_EQ(page.rowText(5).substr(15, 12), " --40,960.00");
+  EXPECT_EQ(halfAt(page, 6, 16, 6), Half::Normal) << "no directory figures, no directory breach";
+  EXPECT_EQ(halfAt(page, 6, 22, 6), Half::Alarm);
+}
+
+TEST(ServerPanel, EmptyVolumeNamesLeaveTheirBlocksAloneAndLongNamesStartLeft) {
+  PanelBench b;
+  for (int c = 1; c <= 80; ++c)
+    for (int r = 3; r <= 6; ++r) b.m.page.setCell(r, c, TextCell{'X', 0x07});
+  b.volumes[0] = VolumeInfo{};                                 // sixteen zero bytes
+  b.volumes[1] = volume("", 1, 2, 3, 4);                       // blanks only
+  b.volumes[2] = volume("   DATA", 500, 1000, 500, 1000);      // leading blanks removed before centring
+  b.volumes[4] = volume("ABCDEFGHIJKLMNO", 500, 1000, 500, 1000);  // fifteen characters
+  drawPanelBody(b.p, b.figures(), false);
+  const TextPage& page = b.m.page;
+  EXPECT_EQ(page.rowText(3).substr(15, 26), std::string(26, 'X'));
+  EXPECT_EQ(page.rowText(6).substr(15, 26), std::string(26, 'X'));
+  EXPECT_EQ(page.rowText(3).substr(41, 12), "    DATA    ");
+  EXPECT_EQ(page.rowText(3).substr(53, 13), "XXXXXXXXXXXXX") << "volume 3 is empty";
+  EXPECT_EQ(page.rowText(3).substr(66, 14), "ABCDEFGHIJKLMN");  // starts at column 67, one left of 68
+  EXPECT_EQ(page.cell(3, 67).attr, kNameRestAttr);
+}
+
+TEST(ServerPanel, ZeroTotalsKeepTheHalfNormalButShowTheFigures) {
+  PanelBench b;
+  b.volumes[0] = volume("SYS", 0, 0, 0, 0);
+  EXPECT_EQ(drawPanelBody(b.p, b.figures(), false), 0);
+  EXPECT_EQ(halfAt(b.m.page, 6, 16, 6), Half::Normal);
+  EXPECT_EQ(halfAt(b.m.page, 6, 22, 6), Half::Normal);
+  EXPECT_EQ(b.m.page.rowText(5).substr(15, 12), "    0   0.00");
+}
+
+TEST(ServerPanel, MonitorPanelEndsWithTheNameRowAtRestAndCountsIntoTheAlert) {
+  HeadlessMachine m;
+  Program p(m);
+  p.store.settings = testing::defaultSettings();
+  Monitor& mon = p.monitor;
+  mon.servers[2].name = "FS2     ";
+  mon.servers[2].connectionsInUse = 4.6F;
+  mon.turnSlot = 2;
+  mon.turnName = "FS2";
+  mon.rowBase = 7;
+  mon.avg = 90;
+  mon.alertCount = 5;
+  mon.volumes[0] = volume("SYS", 1, 1000, 1, 1000);
+  mon.drawServerPanel();
+  EXPECT_EQ(mon.alertCount, 5 + 3);
+  EXPECT_EQ(m.page.rowText(8).substr(1, 13), "FS2         5");
+  for (int c = 2; c <= 14; ++c) EXPECT_EQ(m.page.cell(8, c).attr, kNameRestAttr) << c;
+  // The console cursor rests after the connections figure, where the shell notice will start.
+  EXPECT_EQ(m.console.row(), 8);
+  EXPECT_EQ(m.console.column(), 15);
+  EXPECT_EQ(m.console.attribute(), kNameRestAttr);
+}
+
+}  // namespace
+}  // namespace vx
