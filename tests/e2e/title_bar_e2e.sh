@@ -47,6 +47,15 @@ for term in tmux-256color screen; do
     tmx capture-pane -p -t main
     continue
   fi
+  # Demo mode may greet with a help window over the monitor; Esc closes it.
+  wait_for 'Press Esc|^ FS1 '
+  if tmx capture-pane -p -t main | grep -q 'Press Esc'; then
+    tmx send-keys -t main Escape
+    for _ in $(seq 150); do
+      tmx capture-pane -p -t main | grep -q 'Press Esc' || break
+      sleep 0.1
+    done
+  fi
   row1=$(tmx capture-pane -p -t main | sed -n 1p)
   case "$row1" in
     "  VANTORIX  File  Options  Sensors"*) ;;
