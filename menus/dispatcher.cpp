@@ -1,8 +1,86 @@
-// Pending implementation (menu bar work): bodies below only keep the build linking.
+// The command dispatcher: shows the menu bar, carries out the chosen command and shows the menu again at the
+// same place, until the operator leaves it with Esc. The two rate boxes live here too.
 #include "menus/dispatcher.h"
+
+#include <string>
+
+#include "core/numbers.h"
 #include "core/program.h"
+#include "screen/dos_shell.h"
+
 namespace vx {
-void Dispatcher::runMenu(std::int16_t) {}
-void Dispatcher::editSensor(int) {}
-void Dispatcher::editThresholds() {}
+namespace {
+
+// Menu codes: 100 x menu + item.
+constexpr int kRecordingSwitch = 201;
+constexpr int kDosShell = 203;
+constexpr int kExit = 204;
+constexpr int kThresholds = 301;
+constexpr int kSampleRate = 302;
+constexpr int kRefreshRate = 303;
+constexpr int kFirstSensor = 401;
+constexpr int kLastSensor = 406;
+
+constexpr int kSampleRateHelp = 5;
+constexpr int kRefreshRateHelp = 6;
+
+}  // namespace
+
+void Dispatcher::runMenu(std::int16_t position) {
+  for (;;) {
+    prog_.menuBar.pullDownMenu(position);
+    const int code = position;
+    if (code == 0) return;
+    switch (code) {
+      case kRecordingSwitch:
+        switchRecording();
+        break;
+      case kDosShell:
+        runDosShell(prog_);
+        break;
+      case kExit:
+        prog_.machine.console.setColours(7, 0);
+        prog_.machine.console.clear();
+        prog_.end(0);
+      case kThresholds:
+        editThresholds();
+        break;
+      case kSampleRate:
+        editRate(prog_.store.settings.sampleSeconds, "[ Data Recording Sample Rate ]", kSampleRateHelp);
+        break;
+      case kRefreshRate:
+        editRate(prog_.store.settings.refreshSeconds, "[ Screen Refresh Rate ]", kRefreshRateHelp);
+        break;
+      default:
+        if (code >= kFirstSensor && code <= kLastSensor) {
+          editSensor(code - 400);
+          // Saved or not, every sensor runs once now, so a changed one shows its result at once.
+          prog_.sensors.runSensors(true);
+        }
+        break;
+    }
+  }
+}
+
+void Dispatcher::switchRecording() {
+  // The File menu's first item carries a check mark while recording is on.
+  prog_.recordingOn = !prog_.recordingOn;
+  prog_.menu.setMenuItem(2, 1, prog_.recordingOn ? 2 : 1, "");
+}
+
+void Dispatcher::editRate(float& setting, std::string_view title, int helpIndex) {
+  // The last three characters of the number text: 1000 shows as "000".
+  const std::string full = "   " + numberText(setting, Precision::Single);
+  std::string text = full.substr(full.size() - 3);
+  int touched = 0;
+  FieldEditor& fields = prog_.fields;
+  fields.fieldHelpIndex = helpIndex;
+  fields.inputBox(11, 25, title, text, touched, attributeOf(0, 7), 1, 1, 1);
+  fields.fieldHelpIndex = 0;
+  fields.hideCursor();
+  if (prog_.lastExitKey != 0) return;
+  setting = static_cast<float>(readNumber(text));
+  prog_.store.saveSettings();
+}
+
 }  // namespace vx

@@ -1,6 +1,7 @@
 #pragma once
 // The command dispatcher behind the menu bar, the rate boxes, the sensor editor and the thresholds dialog.
 #include <cstdint>
+#include <string_view>
 
 namespace vx {
 
@@ -16,6 +17,10 @@ class Dispatcher {
   void editThresholds();
 
  private:
+  // The sample-rate and refresh-rate boxes: one setting edited as a three-character number.
+  void editRate(float& setting, std::string_view title, int helpIndex);
+  void switchRecording();
+
   Program& prog_;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 // PULLMENU and DISPITEM: the menu bar with its pull-downs, and the drawing of one pull-down entry.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -7,6 +8,7 @@
 namespace vx {
 
 struct Program;
+struct MenuEntry;
 
 class MenuBar {
  public:
@@ -18,8 +20,39 @@ class MenuBar {
   void drawMenuItem(int menu, int item, int attribute, int hotAttribute, int separatorAttribute, int style);
   static int nextHotKeyItem(std::string_view hotKeys, char key, int current);
 
+  // Left, fill and right characters of a separator line for a pull-down frame style.
+  struct SeparatorChars {
+    std::uint8_t left = 196, fill = 196, right = 196;
+    friend bool operator==(const SeparatorChars&, const SeparatorChars&) = default;
+  };
+  static SeparatorChars separatorChars(int style);
+
  private:
+  enum class State { Bar, PullDown };
+
+  // A key as the menu reads it: letters upper-cased; an extended key is a blank followed by its scan code.
+  std::string readKey();
+  int barCount() const;
+  int lastItemOf(int menu) const;
+  const MenuEntry& entry(int menu, int item) const;
+  bool unselectable(int item) const;
+  void drawTitle(int menu, bool highlighted);
+  void openPullDown();
+  void highlightItem();
+  void removeHighlight();
+  void stepForward();
+  void stepBackward();
+
   Program& prog_;
+  int menu_ = 1;
+  int item_ = 0;
+  std::array<int, 11> titleColumn_{};
+  std::string barHotKeys_;
+  std::string itemHotKeys_;
+  int barRowOffset_ = 0;
+  int barRow_ = 1;
+  int barColumn_ = 1;
+  bool hasSelectable_ = false;
 };
 
 }  // namespace vx

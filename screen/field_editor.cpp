@@ -1,9 +1,266 @@
-// Pending implementation (dialogs work): bodies below only keep the build linking.
+// FIELDED: a one-line editor over a field of fixed width, and the input box around it. VALIDATE: the
+// two-choice box.
 #include "screen/field_editor.h"
+
+#include <algorithm>
+#include <array>
+
 #include "core/program.h"
+#include "platform/keys.h"
+
 namespace vx {
-void FieldEditor::editField(int, int, int, std::string&, int&) { prog_.lastExitKey = 27; }
-void FieldEditor::inputBox(int, int, std::string_view, std::string&, int&, int, int, int, int) { prog_.lastExitKey = 27; }
-int FieldEditor::choiceBox(int, int, int, std::string_view, int, int, int, int, int) { prog_.lastExitKey = 27; return 257; }
+namespace {
+
+constexpr int kMaxFieldWidth = 80;
+constexpr std::size_t kBufferSize = 132;
+// Zero characters of the text become blanks in this many leading buffer positions.
+constexpr std::size_t kZeroScrubLength = 81;
+
+// The edit buffer: the field's text followed by blanks.
+using EditBuffer = std::array<char, kBufferSize>;
+
+void fillBuffer(EditBuffer& buffer, std::string_view text) {
+  buffer.fill(' ');
+  std::copy_n(text.begin(), std::min(text.size(), kBufferSize), buffer.begin());
+  for (std::size_t i = 0; i < kZeroScrubLength; ++i)
+    if (buffer[i] == '\0') buffer[i] = ' ';
+}
+
+// Length of the buffer without trailing blanks.
+int usedLength(const EditBuffer& buffer) {
+  int n = static_cast<int>(kBufferSize);
+  while (n > 0 && buffer[static_cast<std::size_t>(n - 1)] == ' ') --n;
+  return n;
+}
+
+// Removes the character at p (1-based) of a field of width L: the rest moves left, a blank enters at L.
+void deleteAt(EditBuffer& buffer, int p, int L) {
+  for (int i = p; i < L; ++i) buffer[static_cast<std::size_t>(i - 1)] = buffer[static_cast<std::size_t>(i)];
+  buffer[static_cast<std::size_t>(L - 1)] = ' ';
+}
+
+// Extended keys that move or edit inside the field and never end it, even in an input box.
+bool isEditingScan(std::uint8_t scanCode) {
+  switch (scanCode) {
+    case scan::kHome:
+    case scan::kLeft:
+    case scan::kRight:
+    case scan::kEnd:
+    case scan::kIns:
+    case scan::kDel:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::uint8_t upperCase(std::uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 32) : c; }
+
+}  // namespace
+
+void FieldEditor::editField(int row, int column, int attribute, std::string& text, int& touched) {
+  const int L = static_cast<int>(text.size());
+  if (L < 1 || L > kMaxFieldWidth) {
+    prog_.lastExitKey = -1;
+    return;
+  }
+  WindowStack& windows = prog_.windows;
+  Console& console = prog_.machine.console;
+  // The field is a window of its own: closing it gives back what it covered.
+  windows.openWindow(row, column, 1, L, attribute, 0, 0, 0);
+
+  EditBuffer buffer{};
+  fillBuffer(buffer, text);
+  auto startPosition = [&] { return touched == 0 ? 1 : usedLength(buffer) + 1; };
+  int p = startPosition();
+  auto at = [&](int position) -> char& { return buffer[static_cast<std::size_t>(position - 1)]; };
+  auto takeBuffer = [&] { text.assign(buffer.data(), static_cast<std::size_t>(L)); };
+
+  for (;;) {
+    const WindowRecord& field = windows.top();
+    prog_.screen.printAt(field.row, field.column, field.attribute,
+                         std::string_view(buffer.data(), static_cast<std::size_t>(L)));
+    if (p > L) p = L;
+    const bool insert = prog_.machine.page.bios.insertOn();
+    console.locate(row, column + p - 1);
+    // An underline while inserting, a full block while overwriting.
+    console.showCursor(insert ? 6 : 0, 7);
+
+    const PcKey key = prog_.machine.waitKey();
+    prog_.lastExitKey = 0;
+    if (key.extended) {
+      prog_.lastExitKey = key.code;
+      touched = 1;
+      switch (key.code) {
+        case scan::kF1:
+          prog_.help.showHelp(fieldHelpIndex, prog_.helpSource);
+          break;
+        case scan::kDel:
+          deleteAt(buffer, p, L);
+          break;
+        case scan::kHome:
+          p = 1;
+          break;
+        case scan::kLeft:
+          if (p > 1) --p;
+          break;
+        case scan::kRight:
+          if (p < L) ++p;
+          break;
+        case scan::kEnd:
+          p = usedLength(buffer) + 1;
+          break;
+        case scan::kIns:
+          // The keyboard flips its own insert toggle; the next display shows the new cursor shape.
+          break;
+        default:
+          if (inputBoxMode && !isEditingScan(key.code)) {
+            // The key that ended the field stays in lastExitKey for the caller to act on.
+            takeBuffer();
+            windows.closeWindow();
+            return;
+          }
+          break;
+      }
+      continue;
+    }
+
+    switch (key.code) {
+      case keychar::kCtrlU:
+        fillBuffer(buffer, text);
+        p = startPosition();
+        break;
+      case keychar::kCtrlY:
+        buffer.fill(' ');
+        p = 1;
+        break;
+      case keychar::kEsc:
+        windows.closeWindow();
+        prog_.lastExitKey = 27;
+        return;
+      case keychar::kEnter:
+        takeBuffer();
+        windows.closeWindow();
+        prog_.lastExitKey = 0;
+        return;
+      case keychar::kBackspace:
+        if (p > 1) {
+          --p;
+          deleteAt(buffer, p, L);
+        }
+        break;
+      default: {
+        // A typed character, control characters such as Tab included.
+        if (touched == 0 && p == 1) buffer.fill(' ');
+        if (usedLength(buffer) >= L) break;  // the field is full until something is deleted
+        if (prog_.machine.page.bios.insertOn())
+          for (int i = L; i > p; --i) at(i) = at(i - 1);
+        at(p) = static_cast<char>(key.code);
+        touched = 1;
+        if (p < L) ++p;
+        break;
+      }
+    }
+  }
+}
+
+void FieldEditor::inputBox(int row, int column, std::string_view title, std::string& text, int& touched,
+                           int attribute, int frameStyle, int shadowStyle, int effect) {
+  inputBoxMode = true;
+  struct ModeReset {
+    bool& flag;
+    ~ModeReset() { flag = false; }
+  } reset{inputBoxMode};
+
+  const std::size_t w = std::max(title.size(), text.size());
+  if (w < 1 || w > static_cast<std::size_t>(kMaxFieldWidth)) {
+    prog_.lastExitKey = -1;
+    return;
+  }
+  text.resize(w, ' ');
+  if (frameStyle == 0) {
+    editField(row, column, attribute, text, touched);
+    return;
+  }
+  WindowStack& windows = prog_.windows;
+  windows.openWindow(row, column, 3, static_cast<int>(w) + 2, attribute, frameStyle, shadowStyle, effect);
+  windows.frameLabel(2, title);
+  const WindowRecord box = windows.top();
+  editField(box.row + 1, box.column + 1, attribute, text, touched);
+  windows.closeWindow();
+}
+
+int FieldEditor::choiceBox(int row, int column, int pair, std::string_view question, int choice, int attribute,
+                           int selectedAttribute, int frameStyle, int shadowStyle) {
+  WindowStack& windows = prog_.windows;
+  const std::size_t start = static_cast<std::size_t>(std::clamp(pair, 0, 13)) * 10;
+  const std::string_view firstWord = kChoiceWords.substr(start, 5);
+  const std::string_view secondWord = kChoiceWords.substr(start + 5, 5);
+  // Selection 0 is the left word (the pair's second word), 1 the right word (its first word).
+  auto word = [&](int s) { return s == 0 ? secondWord : firstWord; };
+
+  int width = static_cast<int>(question.size()) + 4;
+  if (width < 20) width = 25;
+  windows.openWindow(row, column, 4, width, attribute, frameStyle, shadowStyle, 0);
+  windows.writeInWindow(1, 2, question);
+  windows.writeInWindow(2, 2, secondWord);
+  windows.writeInWindow(2, 9, firstWord);
+
+  int s = 1 - (((choice % 2) + 2) % 2);
+  auto finish = [&](int result, std::int16_t exitKey) {
+    windows.closeWindow();
+    prog_.lastExitKey = exitKey;
+    return result;
+  };
+  for (;;) {
+    windows.printInWindow(2, 2 + 7 * s, selectedAttribute, word(s));
+    const PcKey key = prog_.machine.waitKey();
+    windows.printInWindow(2, 2 + 7 * s, attribute, word(s));
+    if (key.extended) {
+      switch (key.code) {
+        case scan::kLeft:
+        case scan::kHome:
+          s = 0;
+          break;
+        case scan::kRight:
+        case scan::kEnd:
+          s = 1;
+          break;
+        default:
+          break;
+      }
+      continue;
+    }
+    const std::uint8_t c = upperCase(key.code);
+    switch (c) {
+      case '4':
+      case '7':
+        s = 0;
+        continue;
+      case '6':
+      case '1':
+        s = 1;
+        continue;
+      case ' ':
+        s = 1 - s;
+        continue;
+      case keychar::kEnter:
+        return finish(1 - s, 0);
+      case keychar::kEsc:
+        return finish(257, 27);
+      default:
+        break;
+    }
+    for (int candidate : {0, 1}) {
+      if (c == upperCase(static_cast<std::uint8_t>(word(candidate)[0]))) {
+        s = candidate;
+        windows.printInWindow(2, 2 + 7 * s, selectedAttribute, word(s));
+        return finish(1 - s, 0);
+      }
+    }
+  }
+}
+
 void FieldEditor::hideCursor() { prog_.machine.console.hideCursor(); }
+
 }  // namespace vx

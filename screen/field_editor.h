@@ -7,6 +7,13 @@ namespace vx {
 
 struct Program;
 
+// Fourteen pairs of five-character words; pair p is the ten characters from 10p: its first word (choice 0),
+// then its second word (choice 1).
+inline constexpr std::string_view kChoiceWords =
+    "No   Yes  FalseTrue Off  On   Bad  Good Down Up   Out  In   Low  High UnderOver RightLeft Back Front"
+    "SmallLargeCloseOpen Col  Row  ResetSet  ";
+static_assert(kChoiceWords.size() == 140);
+
 class FieldEditor {
  public:
   explicit FieldEditor(Program& program) : prog_(program) {}

@@ -1,8 +1,108 @@
-// Pending implementation (sensors work): bodies below only keep the build linking.
+// The sensor runner: once per sample interval every defined sensor's command runs through the command
+// processor, and its result shows as a coloured bar under the sensor's title on the two rows at the foot of
+// the screen.
 #include "sensors/sensor_runner.h"
+
+#include <array>
+#include <string>
+
+#include "core/numbers.h"
 #include "core/program.h"
+
 namespace vx {
-void SensorRunner::runSensors(bool) {}
-void SensorRunner::armExitCapture() {}
-ExitCapture SensorRunner::takeExitCapture() { return {}; }
+
+namespace {
+
+struct SensorPlace {
+  int column;
+  int width;
+};
+// Sensors 1 to 6; element 0 unused.
+constexpr std::array<SensorPlace, 7> kPlaces{{{0, 0}, {2, 13}, {16, 12}, {29, 12}, {42, 12}, {55, 12}, {68, 12}}};
+
+constexpr int kSecondsPerDay = 86400;
+constexpr char kSolidBlock = static_cast<char>(219);
+constexpr int kAlertHz = 700, kRestHz = 32767;
+
+// The command processor: COMSPEC names it; without it, the system shell.
+std::string commandProcessor(Machine& machine) {
+  auto comspec = machine.environment("COMSPEC");
+  if (comspec && !comspec->empty()) return *comspec;
+  return "/bin/sh";
+}
+
+}  // namespace
+
+std::int32_t SensorRunner::secondsNow() {
+  return static_cast<std::int32_t>(roundHalfEven(prog_.machine.localTime().secondsSinceMidnight()));
+}
+
+ExitCapture SensorRunner::runCommandField(const std::string& command) {
+  armExitCapture();
+  exitCodeHook(exitAnswerOf(prog_.machine.runCommand(commandProcessor(prog_.machine), command)));
+  return takeExitCapture();
+}
+
+void SensorRunner::runSensors(bool force) {
+  std::int32_t now = secondsNow();
+  if (now < lastSensorRun) now += kSecondsPerDay;  // midnight has passed since the last run
+  if (!force && static_cast<double>(now) < static_cast<double>(lastSensorRun) +
+                                               static_cast<double>(prog_.store.settings.sampleSeconds))
+    return;
+
+  Screen& screen = prog_.screen;
+  const int titleRow = prog_.sensorRow;
+  const int barRow = titleRow + 1;
+  const int idle = attributeOf(7, 1), titleArea = attributeOf(1, 3), running = attributeOf(14, 3);
+  std::uint16_t count = 0;
+
+  for (int i = 1; i <= 6; ++i) {
+    const auto [c, w] = kPlaces[i];
+    const std::string blanks(static_cast<std::size_t>(w), ' ');
+    if (!prog_.store.sensorDefined(i)) {
+      screen.printAt(titleRow, c, idle, blanks);
+      screen.printAt(barRow, c, idle, blanks);
+      continue;
+    }
+    const SensorRecord& sensor = prog_.store.sensors[static_cast<std::size_t>(i)];
+    const std::string title = trimRight(std::string_view(sensor.title.data(), sensor.title.size()));
+    const int offset = (w - static_cast<int>(title.size())) / 2;
+
+    // The title turns yellow while its command runs, so the operator sees which sensor is at work.
+    screen.printAt(titleRow, c, titleArea, blanks);
+    screen.printAt(titleRow, c + offset, running, title);
+    prog_.machine.present();
+
+    // The whole field as stored, trailing blanks included; a zero byte cannot pass to the processor and ends
+    // the line there.
+    std::string command(sensor.command.data(), sensor.command.size());
+    if (auto nul = command.find('\0'); nul != std::string::npos) command.resize(nul);
+    const ExitCapture result = runCommandField(command);
+    const int status = result.terminationType == 0 ? result.exitCode : 2;
+
+    screen.printAt(titleRow, c, titleArea, blanks);
+    screen.printAt(titleRow, c + offset, titleArea, title);
+    screen.printAt(barRow, c, titleArea, blanks);
+    if (status == 0) {
+      screen.printAt(barRow, c, attributeOf(0, 2), blanks);
+    } else if (status == 1) {
+      screen.printAt(barRow, c, attributeOf(14, 0), std::string(static_cast<std::size_t>(w), kSolidBlock));
+      ++count;
+    } else if (status == 2) {
+      screen.printAt(barRow, c, attributeOf(0, 4), blanks);
+      ++count;
+    }
+    // Any other status leaves the bar as cleared and does not count.
+  }
+
+  if (lastTroubleCount < count) {
+    prog_.machine.tone(kAlertHz, 1);
+    prog_.machine.tone(kRestHz, 2);
+    prog_.machine.tone(kAlertHz, 1);
+  }
+  lastTroubleCount = count;
+  if (prog_.recordingOn) prog_.recorder.recordData();
+  lastSensorRun = secondsNow();
+}
+
 }  // namespace vx

@@ -1,0 +1,92 @@
+// The alert thresholds dialog: the three warning thresholds under a yellow bar, the three alarm thresholds
+// under a red one, each edited in place as four characters; F10 stores all six, Esc leaves them as they were.
+#include <array>
+#include <string>
+
+#include "core/numbers.h"
+#include "core/program.h"
+#include "menus/dispatcher.h"
+#include "platform/keys.h"
+
+namespace vx {
+namespace {
+
+constexpr int kAttribute = 112;  // black on light grey
+constexpr int kThresholdsHelp = 4;
+constexpr int kFields = 6;
+constexpr int kFieldColumn = 48;   // on the screen
+constexpr int kValueOffset = 23;   // window-relative
+constexpr std::uint8_t kFullBlock = 219;
+
+constexpr std::array<const char*, kFields> kLabels{
+    "Disk Space (MB)    [    ]", "Directory Entries  [    ]", "CPU Utilization    [    ]",
+    "Disk Space (MB)    [    ]", "Directory Entries  [    ]", "CPU Utilization    [    ]"};
+
+// The settings behind fields 0-5: the warning group, then the alarm group.
+std::array<float*, kFields> thresholdSettings(SettingsRecord& s) {
+  return {&s.diskSpaceWarning, &s.dirEntriesWarning, &s.cpuWarning,
+          &s.diskSpaceAlarm,   &s.dirEntriesAlarm,   &s.cpuAlarm};
+}
+
+// Window-relative row of a field: rows 2-4 for the warnings, 7-9 for the alarms.
+int fieldOffset(int field) { return field < 3 ? field + 2 : field + 4; }
+
+}  // namespace
+
+void Dispatcher::editThresholds() {
+  WindowStack& windows = prog_.windows;
+  FieldEditor& fields = prog_.fields;
+  const std::array<float*, kFields> settings = thresholdSettings(prog_.store.settings);
+
+  windows.openWindow(5, 25, 12, 30, kAttribute, 2, 1, 1);
+  windows.frameLabel(2, "[ Alert Thresholds ]");
+  windows.frameLabel(6, "[ Esc=Abort  F10=Save ]");
+  windows.printInWindow(1, 1, attributeOf(14, 0), std::string(28, static_cast<char>(kFullBlock)));
+  windows.printInWindow(6, 1, attributeOf(0, 4), std::string(28, ' '));
+  std::array<std::string, kFields> texts;
+  for (int f = 0; f < kFields; ++f) {
+    const auto i = static_cast<std::size_t>(f);
+    windows.writeInWindow(fieldOffset(f), 3, kLabels[i]);
+    texts[i] = numberText(*settings[i], Precision::Single);
+    windows.writeInWindow(fieldOffset(f), kValueOffset, texts[i]);
+  }
+
+  int field = 0;
+  for (;;) {
+    std::string& text = texts[static_cast<std::size_t>(field)];
+    fields.fieldHelpIndex = kThresholdsHelp;
+    // Right-aligned in four characters, cut on the left when longer.
+    text = std::string(4, ' ') + text;
+    text = text.substr(text.size() - 4);
+    int touched = 0;
+    fields.inputBox(fieldOffset(field) + 5, kFieldColumn, "", text, touched, kAttribute, 0, 0, 0);
+    fields.fieldHelpIndex = 0;
+    fields.hideCursor();
+    windows.writeInWindow(fieldOffset(field), kValueOffset, text);
+
+    switch (prog_.lastExitKey) {
+      case scan::kUp:
+        field = field == 0 ? kFields - 1 : field - 1;
+        break;
+      case 0:
+      case scan::kDown:
+        field = field == kFields - 1 ? 0 : field + 1;
+        break;
+      case 27:
+        windows.closeWindow();
+        return;
+      case scan::kF10:
+        for (int f = 0; f < kFields; ++f)
+          *settings[static_cast<std::size_t>(f)] =
+              static_cast<float>(readNumber(texts[static_cast<std::size_t>(f)]));
+        prog_.store.saveSettings();
+        windows.closeWindow();
+        return;
+      default:
+        // Another key that ends a field, F9 included: edit the same field again.
+        break;
+    }
+  }
+}
+
+}  // namespace vx

@@ -1,0 +1,147 @@
+#include "menus/dispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/settings_store.h"
+#include "tests/menus/dialog_fixture.h"
+
+namespace vx {
+namespace {
+
+using dialogtest::ch;
+using dialogtest::kEnter;
+using dialogtest::kEsc;
+using dialogtest::sc;
+
+class DispatcherTest : public dialogtest::DialogTest {
+ protected:
+  DispatcherTest() {
+    dialogtest::fillStandardMenu(p.menu);
+    SettingsRecord& s = p.store.settings;
+    s = SettingsRecord{.1f, .25f, .05f, .1f, 60, 90, 5, 300};
+  }
+
+  std::filesystem::path settingsFile() const { return home.path() / "VANTORIX.CFG"; }
+
+  // Runs the menu from a start position; the page afterwards must be the page before.
+  void runFrom(int start, const std::vector<PcKey>& typed) {
+    patternPage();
+    const TextPage before = m.page;
+    for (PcKey k : typed) feed(k);
+    try {
+      p.dispatcher.runMenu(static_cast<std::int16_t>(start));
+    } catch (const HeadlessIdle&) {
+      ADD_FAILURE() << "the menu still waits for a key after the last one";
+      pending_.clear();
+      while (p.windows.windowCount() > 0) p.windows.closeWindow();
+      return;
+    }
+    EXPECT_EQ(p.windows.windowCount(), 0);
+    EXPECT_TRUE(allKeysTaken()) << "keys left over";
+    EXPECT_FALSE(m.page.bios.cursorVisible());
+    expectSamePage(before, m.page);
+  }
+
+  SettingsRecord settingsOnDisk() const {
+    const std::vector<std::uint8_t> bytes = dialogtest::readBytes(settingsFile());
+    EXPECT_EQ(bytes.size(), kSettingsRecordBytes);
+    if (bytes.size() != kSettingsRecordBytes) return {};
+    return decodeSettings(std::span<const std::uint8_t, kSettingsRecordBytes>(bytes.data(), kSettingsRecordBytes));
+  }
+};
+
+struct RateCase {
+  const char* name;
+  int code;
+  float initial;
+  std::string shown;
+  std::vector<PcKey> keys;
+  float want;
+  bool written;
+};
+
+TEST_F(DispatcherTest, RateBoxesShowThreeCharactersAndStoreWhatWasTyped) {
+  const std::vector<RateCase> cases{
+      {"1000 shows as three zeros and Enter stores 0", 302, 1000, "000", {kEnter}, 0, true},
+      {"300 unchanged", 302, 300, "300", {kEnter}, 300, true},
+      {"15 followed by a letter stores 15", 302, 300, "300", {ch('1'), ch('5'), ch('x'), kEnter}, 15, true},
+      {"letters only store 0", 302, 300, "300", {ch('a'), ch('b'), kEnter}, 0, true},
+      {"Esc writes nothing", 302, 300, "300", {ch('7'), kEsc}, 300, false},
+      {"another key that ends the box writes nothing", 302, 300, "300", {ch('7'), sc(scan::kF10)}, 300, false},
+      {"the refresh rate: 3 shows as two blanks and 3", 303, 3, "  3", {ch('2'), ch('.'), ch('5'), kEnter}, 2.5f, true},
+      {"a half shows without a zero before the point", 303, .5f, " .5", {kEnter}, .5f, true},
+      {"a fraction is stored as typed", 302, 300, "300", {ch('.'), ch('2'), ch('5'), kEnter}, .25f, true},
+      {"a negative value is stored as typed", 303, 5, "  5", {ch('-'), ch('4'), kEnter}, -4, true},
+  };
+  for (const RateCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(settingsFile());
+    float& setting = c.code == 302 ? p.store.settings.sampleSeconds : p.store.settings.refreshSeconds;
+    setting = c.initial;
+    const SettingsRecord before = p.store.settings;
+    std::string shown, title;
+    int helpIndex = -1, fieldWidth = 0;
+    m.onWait = [&](HeadlessMachine&) {
+      if (p.windows.windowCount() != 2 || p.windows.top().row != 12 || !shown.empty()) return;
+      shown = textAt(12, 26, 3);
+      title = m.page.rowText(11);
+      helpIndex = p.fields.fieldHelpIndex;
+      fieldWidth = p.windows.top().width;
+    };
+    std::vector<PcKey> typed{kEnter};
+    typed.insert(typed.end(), c.keys.begin(), c.keys.end());
+    typed.insert(typed.end(), {kEsc, kEsc});
+    runFrom(c.code, typed);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(helpIndex, c.code == 302 ? 5 : 6);
+    EXPECT_EQ(fieldWidth, c.code == 302 ? 30 : 23);
+    EXPECT_NE(title.find(c.code == 302 ? "[ Data Recording Sample Rate ]" : "[ Screen Refresh Rate ]"), std::string::npos);
+    EXPECT_EQ(p.fields.fieldHelpIndex, 0);
+    EXPECT_EQ(setting, c.want);
+    SettingsRecord others = p.store.settings;
+    (c.code == 302 ? others.sampleSeconds : others.refreshSeconds) = c.initial;
+    EXPECT_EQ(others, before) << "only the edited setting changes";
+    EXPECT_EQ(std::filesystem::exists(settingsFile()), c.written);
+    if (c.written) {
+      EXPECT_EQ(settingsOnDisk(), p.store.settings);
+    }
+  }
+}
+
+TEST_F(DispatcherTest, CodesWithoutACommandShowTheMenuAgainAtTheSamePlace) {
+  std::vector<int> reopened;
+  m.onWait = [&](HeadlessMachine&) { reopened.push_back(p.windows.windowCount()); };
+  // 100, a bar menu without items, comes back as the bar alone.
+  runFrom(0, {kEnter, kEsc});
+  EXPECT_EQ(reopened, (std::vector<int>{1, 1}));
+  // 202, a File item without a command, comes back with File open.
+  reopened.clear();
+  runFrom(202, {kEnter, kEsc, kEsc});
+  EXPECT_EQ(reopened, (std::vector<int>{2, 2, 1}));
+  EXPECT_FALSE(std::filesystem::exists(settingsFile()));
+  EXPECT_TRUE(m.interactiveRuns.empty());
+}
+
+TEST_F(DispatcherTest, DosShellRunsTheCommandProcessorAndGivesTheScreenBack) {
+  runFrom(203, {kEnter, kEsc, kEsc});
+  EXPECT_EQ(m.interactiveRuns.size(), 1u);
+}
+
+TEST_F(DispatcherTest, ExitClearsTheScreenInLightGreyAndEnds) {
+  feed(kEnter);
+  try {
+    p.dispatcher.runMenu(204);
+    ADD_FAILURE() << "the exit command returned";
+  } catch (const ProgramExit& e) {
+    EXPECT_EQ(e.status, 0);
+  }
+  for (int r = 1; r <= 25; ++r) EXPECT_EQ(m.page.rowText(r), std::string(80, ' '));
+  EXPECT_EQ(m.page.cell(12, 40).attr, 7);
+  EXPECT_EQ(m.console.attribute(), 7);
+}
+
+}  // namespace
+}  // namespace vx

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/settings_store.h"
+#include "screen/screen.h"
+#include "tests/menus/dialog_fixture.h"
+
+namespace vx {
+namespace {
+
+using dialogtest::ch;
+using dialogtest::kEnter;
+using dialogtest::kEsc;
+using dialogtest::sc;
+
+const PcKey kF10 = sc(scan::kF10), kUp = sc(scan::kUp), kDown = sc(scan::kDown);
+
+class ThresholdsDialogTest : public dialogtest::DialogTest {
+ protected:
+  ThresholdsDialogTest() { p.store.settings = kInitial; }
+
+  static constexpr SettingsRecord kInitial{.1f, .25f, .05f, .1f, 60, 90, 5, 300};
+
+  std::filesystem::path settingsFile() const { return home.path() / "VANTORIX.CFG"; }
+
+  void edit(const std::vector<PcKey>& typed) {
+    patternPage();
+    const TextPage before = m.page;
+    for (PcKey k : typed) feed(k);
+    try {
+      p.dispatcher.editThresholds();
+    } catch (const HeadlessIdle&) {
+      ADD_FAILURE() << "the dialog still waits for a key after the last one";
+      pending_.clear();
+      while (p.windows.windowCount() > 0) p.windows.closeWindow();
+      return;
+    }
+    EXPECT_EQ(p.windows.windowCount(), 0);
+    EXPECT_TRUE(allKeysTaken()) << "keys left over";
+    EXPECT_FALSE(m.page.bios.cursorVisible());
+    EXPECT_EQ(p.fields.fieldHelpIndex, 0);
+    expectSamePage(before, m.page);
+  }
+
+  SettingsRecord settingsOnDisk() const {
+    const std::vector<std::uint8_t> bytes = dialogtest::readBytes(settingsFile());
+    EXPECT_EQ(bytes.size(), kSettingsRecordBytes);
+    if (bytes.size() != kSettingsRecordBytes) return {};
+    return decodeSettings(std::span<const std::uint8_t, kSettingsRecordBytes>(bytes.data(), kSettingsRecordBytes));
+  }
+};
+
+struct ThresholdCase {
+  const char* name;
+  SettingsRecord initial;
+  std::vector<PcKey> keys;
+  SettingsRecord want;
+};
+
+TEST_F(ThresholdsDialogTest, F10StoresAllSixAndWritesTheFile) {
+  SettingsRecord withFraction = kInitial;
+  withFraction.dirEntriesWarning = .0625f;
+  withFraction.cpuAlarm = .0625f;
+  SettingsRecord fractionWant = withFraction;
+  fractionWant.dirEntriesWarning = 625;  // its field was entered: " .0625" cut to "0625"
+
+  auto with = [](SettingsRecord s, float SettingsRecord::*field, float value) {
+    s.*field = value;
+    return s;
+  };
+  const std::vector<ThresholdCase> cases{
+      {"F10 at once stores every setting unchanged", kInitial, {kF10}, kInitial},
+      {".3 in the first field", kInitial, {ch('.'), ch('3'), kF10}, with(kInitial, &SettingsRecord::diskSpaceWarning, .3f)},
+      {"a long value loses its leading characters only once entered", withFraction, {kEnter, kF10}, fractionWant},
+      {"Up on the first field goes to the last, Enter on the last to the first", kInitial,
+       {kUp, ch('7'), kEnter, ch('1'), kF10},
+       with(with(kInitial, &SettingsRecord::cpuAlarm, 7), &SettingsRecord::diskSpaceWarning, 1)},
+      {"Down moves on", kInitial, {kDown, kDown, ch('5'), ch('5'), kF10}, with(kInitial, &SettingsRecord::cpuWarning, 55)},
+      {"the alarm group", kInitial, {kDown, kDown, kDown, ch('.'), ch('2'), kDown, ch('.'), ch('0'), ch('1'), kF10},
+       with(with(kInitial, &SettingsRecord::diskSpaceAlarm, .2f), &SettingsRecord::dirEntriesAlarm, .01f)},
+      {"a field emptied with Ctrl+Y stores 0", kInitial, {ch('\x19'), kF10},
+       with(kInitial, &SettingsRecord::diskSpaceWarning, 0)},
+      {"F9 edits the same field again", kInitial, {ch('5'), sc(scan::kF9), kF10},
+       with(kInitial, &SettingsRecord::diskSpaceWarning, 5)},
+  };
+  for (const ThresholdCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(settingsFile());
+    p.store.settings = c.initial;
+    edit(c.keys);
+    EXPECT_EQ(p.store.settings, c.want);
+    EXPECT_EQ(settingsOnDisk(), c.want);
+  }
+}
+
+TEST_F(ThresholdsDialogTest, EscDiscardsEveryFieldAndWritesNothing) {
+  edit({ch('1'), kEnter, ch('2'), kEnter, ch('3'), kEsc});
+  EXPECT_EQ(p.store.settings, kInitial);
+  EXPECT_FALSE(std::filesystem::exists(settingsFile()));
+}
+
+TEST_F(ThresholdsDialogTest, LayoutWithTheYellowAndRedBars) {
+  std::vector<std::string> rows;
+  std::vector<int> fieldRows;
+  int yellow = 0, red = 0, helpIndex = -1;
+  std::uint8_t yellowChar = 0;
+  m.onWait = [&](HeadlessMachine&) {
+    fieldRows.push_back(p.windows.top().row);
+    if (!rows.empty()) return;
+    for (int r = 5; r <= 16; ++r) rows.push_back(m.page.rowText(r).substr(24, 30));
+    yellow = attrAt(6, 26);
+    yellowChar = m.page.cell(6, 53).ch;
+    red = attrAt(11, 53);
+    helpIndex = p.fields.fieldHelpIndex;
+  };
+  edit({kDown, kDown, kDown, kDown, kDown, kEsc});
+  ASSERT_EQ(rows.size(), 12u);
+  EXPECT_NE(rows[0].find("[ Alert Thresholds ]"), std::string::npos);
+  EXPECT_NE(rows[11].find("[ Esc=Abort  F10=Save ]"), std::string::npos);
+  EXPECT_EQ(rows[1].substr(1, 28), std::string(28, '\xDB'));
+  EXPECT_EQ(rows[2].substr(1, 28), "  Disk Space (MB)    [ .25] ");
+  EXPECT_EQ(rows[3].substr(1, 28), "  Directory Entries  [ .1 ] ");
+  EXPECT_EQ(rows[4].substr(1, 28), "  CPU Utilization    [ 60 ] ");
+  EXPECT_EQ(rows[6].substr(1, 28), std::string(28, ' '));
+  EXPECT_EQ(rows[7].substr(1, 28), "  Disk Space (MB)    [ .1 ] ");
+  EXPECT_EQ(rows[9].substr(1, 28), "  CPU Utilization    [ 90 ] ");
+  EXPECT_EQ(yellow, attributeOf(14, 0));
+  EXPECT_EQ(yellowChar, 219);
+  EXPECT_EQ(red, attributeOf(0, 4));
+  EXPECT_EQ(helpIndex, 4);
+  EXPECT_EQ(fieldRows, (std::vector<int>{7, 8, 9, 12, 13, 14}));
+}
+
+}  // namespace
+}  // namespace vx

@@ -1,0 +1,183 @@
+// The recording files byte for byte, and what becomes of a record that cannot be written.
+#include <unistd.h>
+
+#include <climits>
+#include <cmath>
+
+#include "sensors/record_lines.h"
+#include "tests/sensors/sensor_fixture.h"
+
+namespace vx {
+namespace {
+
+VolumeInfo volume(std::string_view name, std::int32_t freeDirEntries, std::int32_t freeBlocks,
+                  std::int32_t blockSize) {
+  VolumeInfo v;
+  const std::string padded = padRight(name, 16);
+  std::copy(padded.begin(), padded.end(), v.name.begin());
+  v.freeDirEntries = freeDirEntries;
+  v.totalDirEntries = freeDirEntries * 2;
+  v.freeBlocks = freeBlocks;
+  v.totalBlocks = freeBlocks * 2;
+  v.blockSize = blockSize;
+  return v;
+}
+
+LocalTime at(int y, int mo, int d, int h, int mi, int s) {
+  LocalTime t;
+  t.year = y, t.month = mo, t.day = d, t.hour = h, t.minute = mi, t.second = s;
+  return t;
+}
+
+TEST(RecordLines, NamesDateAndTime) {
+  EXPECT_EQ(recordFileName(at(1992, 12, 12, 10, 15, 30), "CPU"), "121292.CPU");
+  EXPECT_EQ(recordFileName(at(2005, 3, 7, 0, 0, 0), "VOL"), "030705.VOL");
+  EXPECT_EQ(recordDate(at(2005, 3, 7, 0, 0, 0)), "03-07-2005");
+  EXPECT_EQ(recordTime(at(2005, 3, 7, 9, 5, 1)), "09:05:01");
+}
+
+TEST(RecordLines, AverageIsTheRoundedSumOverTheCountTruncated) {
+  struct Case {
+    double sum;
+    std::int16_t count;
+    std::int64_t average;
+  };
+  for (const Case& c : {Case{92, 4, 23}, Case{114.5, 5, 22}, Case{115.5, 5, 23}, Case{99.4, 10, 9},
+                        Case{0, 0, 0}, Case{57, 0, 0}}) {
+    EXPECT_EQ(averageUtilization(c.sum, c.count), c.average) << c.sum << " / " << c.count;
+  }
+}
+
+TEST(RecordLines, FreeMegabytesWithoutOverflow) {
+  EXPECT_DOUBLE_EQ(freeMegabytes(3000, 4096), 12.29);
+  EXPECT_DOUBLE_EQ(freeMegabytes(600000, 4096), 2457.6);  // 2 457 600 000 bytes: past a signed 32-bit
+  EXPECT_DOUBLE_EQ(freeMegabytes(INT32_MAX, INT32_MAX), std::floor(4611686014132420609.0 / 1e4 + 0.5) / 100);
+  EXPECT_DOUBLE_EQ(freeMegabytes(0, 4096), 0);
+}
+
+TEST(RecordLines, UtilizationLineOfOneServer) {
+  RecordedServer fs1{"FS1     ", false, 92, 4, 5};
+  EXPECT_EQ(utilizationLine(at(1992, 12, 12, 10, 15, 30), std::span(&fs1, 1)),
+            "\"12-12-1992\",\"10:15:30\",\"FS1\", 23 , 5 \r\n");
+}
+
+TEST(RecordLines, UtilizationLineOfThreeServersWithANetWare3OneAndAFailedOne) {
+  const RecordedServer servers[] = {{"FS1     ", false, 92, 4, 5},
+                                    {"OLDSRV  ", true, 0, 0, 12},
+                                    {"GONE    ", false, 10, 3, -1}};
+  EXPECT_EQ(utilizationLine(at(1992, 12, 12, 8, 0, 0), servers),
+            "\"12-12-1992\",\"08:00:00\",\"FS1\", 23 , 5 ,\"OLDSRV\", 0 , 12 ,\"GONE\", 3 ,-1 \r\n");
+}
+
+TEST(RecordLines, VolumeLine) {
+  VolumeTable volumes{};
+  volumes[0] = volume("SYS", 1234, 3000, 4096);
+  volumes[1] = volume("BIG", 0, 600000, 4096);
+  volumes[3] = volume("VOL3", 5, 1, 512);    // entry 2 unnamed: skipped
+  volumes[5] = volume("SIXTH", 1, 1, 4096);  // beyond entry 4: not recorded
+  RecordedServer fs1{"FS1     ", false, 92, 4, 5};
+  EXPECT_EQ(volumeLine(at(1992, 12, 12, 10, 15, 30), fs1, volumes),
+            "\"12-12-1992\",\"10:15:30\",FS1, 5 ,SYS, 1234 , 12.29 ,BIG, 0 , 2457.6 ,VOL3, 5 , 0 \r\n");
+  EXPECT_EQ(volumeLine(at(1992, 12, 12, 10, 15, 30), fs1, VolumeTable{}),
+            "\"12-12-1992\",\"10:15:30\",FS1, 5 \r\n");
+}
+
+using RecorderTest = testing::SensorProgram;
+
+void addServer(Program& p, std::string_view name, double sum, std::int16_t count, float connections) {
+  ServerSlot& slot = p.monitor.servers[static_cast<std::size_t>(++p.monitor.serverCount)];
+  slot.name = padRight(name, 8);
+  slot.utilizationSum = sum;
+  slot.sampleCount = count;
+  slot.connectionsInUse = connections;
+}
+
+TEST_F(RecorderTest, SensorRunRecordsTheUtilizationLineAndEveryFourthRunTheVolumes) {
+  m.setTime(1992, 12, 12, 10, 15, 30);
+  addServer(*p, "FS1", 92, 4, 5);
+  VolumeTable volumes{};
+  volumes[0] = volume("SYS", 1234, 3000, 4096);
+  p->recorder.noteServerTurn(1, volumes, false);
+  p->recordingOn = true;
+
+  const std::string cpuLine = "\"12-12-1992\",\"10:15:30\",\"FS1\", 23 , 5 \r\n";
+  for (int run = 1; run <= 3; ++run) p->sensors.runSensors(true);
+  EXPECT_EQ(readFile("121292.CPU"), cpuLine + cpuLine + cpuLine);
+  EXPECT_FALSE(fileThere("121292.VOL"));
+
+  p->sensors.runSensors(true);
+  EXPECT_EQ(readFile("121292.VOL"), "\"12-12-1992\",\"10:15:30\",FS1, 5 ,SYS, 1234 , 12.29 \r\n");
+
+  // Runs while recording is off are no calls: the count resumes where it was.
+  const std::string volLine = "\"12-12-1992\",\"10:15:30\",FS1, 5 ,SYS, 1234 , 12.29 \r\n";
+  p->recordingOn = false;
+  p->sensors.runSensors(true);
+  p->recordingOn = true;
+  for (int run = 1; run <= 3; ++run) p->sensors.runSensors(true);
+  EXPECT_EQ(readFile("121292.VOL"), volLine);
+  p->sensors.runSensors(true);
+  EXPECT_EQ(readFile("121292.VOL"), volLine + volLine);
+  EXPECT_EQ(readFile("121292.CPU").size(), 8 * cpuLine.size());
+}
+
+TEST_F(RecorderTest, ThreeServersEachWithItsOwnVolumesAndVersion) {
+  m.setTime(1992, 12, 12, 23, 0, 0);
+  addServer(*p, "FS1", 92, 4, 5);
+  addServer(*p, "FS2", 0, 0, 7);
+  addServer(*p, "FS3", 40, 8, -1);
+  VolumeTable one{}, two{};
+  one[0] = volume("SYS", 1234, 3000, 4096);
+  two[0] = volume("DATA", 10, 600000, 4096);
+  p->recorder.noteServerTurn(1, one, false);
+  p->recorder.noteServerTurn(2, two, true);
+  p->recorder.noteServerTurn(3, VolumeTable{}, false);  // its volume request failed
+
+  for (int call = 1; call <= 4; ++call) p->recorder.recordData();
+  const std::string line = "\"12-12-1992\",\"23:00:00\",\"FS1\", 23 , 5 ,\"FS2\", 0 , 7 ,\"FS3\", 5 ,-1 \r\n";
+  EXPECT_EQ(readFile("121292.CPU"), line + line + line + line);
+  EXPECT_EQ(readFile("121292.VOL"),
+            "\"12-12-1992\",\"23:00:00\",FS1, 5 ,SYS, 1234 , 12.29 \r\n"
+            "\"12-12-1992\",\"23:00:00\",FS2, 7 ,DATA, 10 , 2457.6 \r\n"
+            "\"12-12-1992\",\"23:00:00\",FS3,-1 \r\n");
+}
+
+TEST_F(RecorderTest, MidnightMovesTheNextRecordToTheNextDaysFiles) {
+  addServer(*p, "FS1", 92, 4, 5);
+  m.setTime(1992, 12, 31, 23, 59, 59);
+  p->recorder.recordData();
+  m.setTime(1993, 1, 1, 0, 0, 2);
+  p->recorder.recordData();
+  EXPECT_EQ(readFile("123192.CPU"), "\"12-31-1992\",\"23:59:59\",\"FS1\", 23 , 5 \r\n");
+  EXPECT_EQ(readFile("010193.CPU"), "\"01-01-1993\",\"00:00:02\",\"FS1\", 23 , 5 \r\n");
+}
+
+// A home the records cannot be written to: they are lost without a word and the sensors go on.
+void expectRecordsLostAndRunGoesOn(testing::SensorProgram& t, Program& p, HeadlessMachine& m) {
+  addServer(p, "FS1", 92, 4, 5);
+  t.setSensor(1, "S", "exit 1");
+  p.recordingOn = true;
+  for (int run = 1; run <= 4; ++run) {
+    m.advanceMs(1000);
+    p.sensors.runSensors(true);
+  }
+  EXPECT_GE(p.sensors.lastSensorRun, 36004);  // every run went through to its end
+  EXPECT_EQ(p.sensors.lastTroubleCount, 1);
+  EXPECT_EQ(m.page.cell(24, 2).ch, 219);
+  EXPECT_FALSE(t.fileThere("121292.CPU"));
+  EXPECT_FALSE(t.fileThere("121292.VOL"));
+}
+
+TEST_F(RecorderTest, ReadOnlyHomeLosesTheRecords) {
+  ASSERT_EQ(::chmod(home.c_str(), 0555), 0);
+  if (::access(home.c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that ignore the read-only mode";
+  expectRecordsLostAndRunGoesOn(*this, *p, m);
+}
+
+TEST_F(RecorderTest, HomeThatIsNoDirectoryLosesTheRecords) {
+  std::ofstream(home + "/plain") << "x";
+  p->homeDir = home + "/plain/";
+  expectRecordsLostAndRunGoesOn(*this, *p, m);
+}
+
+}  // namespace
+}  // namespace vx

@@ -1,0 +1,226 @@
+// The sensor runner on the headless machine with real commands through /bin/sh.
+#include <unistd.h>
+
+#include "tests/sensors/sensor_fixture.h"
+
+namespace vx {
+namespace {
+
+constexpr int kIdle = 0x17, kTitle = 0x31, kRunning = 0x3E, kGreen = 0x20, kYellow = 0x0E, kRed = 0x40;
+constexpr std::uint8_t kBlank = ' ', kSolid = 219;
+struct Place {
+  int column, width;
+};
+constexpr Place kPlaces[7] = {{0, 0}, {2, 13}, {16, 12}, {29, 12}, {42, 12}, {55, 12}, {68, 12}};
+
+std::vector<std::pair<int, int>> toneShape(const std::vector<ToneRecord>& tones) {
+  std::vector<std::pair<int, int>> out;
+  for (const auto& t : tones) out.emplace_back(t.frequency, t.ticks);
+  return out;
+}
+const std::vector<std::pair<int, int>> kAlert = {{700, 1}, {32767, 2}, {700, 1}};
+
+using SensorRunnerTest = testing::SensorProgram;
+
+TEST_F(SensorRunnerTest, AllSensorsUndefinedBlankBothRowsAndStillRecord) {
+  setSensor(3, "EMPTY", "");  // a title alone does not define a sensor
+  p->recordingOn = true;
+  p->sensors.runSensors(false);
+  for (int i = 1; i <= 6; ++i) {
+    EXPECT_TRUE(span(23, kPlaces[i].column, kPlaces[i].width, kBlank, kIdle)) << "sensor " << i;
+    EXPECT_TRUE(span(24, kPlaces[i].column, kPlaces[i].width, kBlank, kIdle)) << "sensor " << i;
+  }
+  EXPECT_TRUE(m.tones.empty());
+  EXPECT_EQ(p->sensors.lastTroubleCount, 0);
+  EXPECT_TRUE(fileThere("121292.CPU"));
+  EXPECT_EQ(p->sensors.lastSensorRun, 36000);
+}
+
+TEST_F(SensorRunnerTest, EachResultDrawsItsBarAndTroubleCounts) {
+  setSensor(1, "ZERO", "exit 0");
+  setSensor(2, "ONE", "exit 1");
+  setSensor(3, "TWO", "exit 2");
+  setSensor(4, "THREE", "exit 3");
+  setSensor(5, "KILLED", "kill -INT $$");
+  p->sensors.runSensors(false);
+  EXPECT_TRUE(span(24, 2, 13, kBlank, kGreen));
+  EXPECT_TRUE(span(24, 16, 12, kSolid, kYellow));
+  EXPECT_TRUE(span(24, 29, 12, kBlank, kRed));
+  EXPECT_TRUE(span(24, 42, 12, kBlank, kTitle));  // above 2: cleared, not counted
+  EXPECT_TRUE(span(24, 55, 12, kBlank, kRed));    // ended by SIGINT
+  EXPECT_TRUE(span(23, 68, 12, kBlank, kIdle));
+  EXPECT_TRUE(span(24, 68, 12, kBlank, kIdle));
+  EXPECT_EQ(p->sensors.lastTroubleCount, 3);
+  EXPECT_EQ(toneShape(m.tones), kAlert);
+  // Titles back in 1 on 3 once their commands ended.
+  EXPECT_EQ(m.page.rowText(23).substr(1, 13), "    ZERO     ");
+  EXPECT_TRUE(inAttribute(23, 2, 13, kTitle));
+}
+
+TEST_F(SensorRunnerTest, AlertSoundsOnceWhenTroubleRisesAndNotForTheSameCount) {
+  setSensor(1, "WARN", "exit 1");
+  p->sensors.runSensors(false);
+  EXPECT_TRUE(span(24, 2, 13, kSolid, kYellow));
+  EXPECT_EQ(toneShape(m.tones), kAlert);
+  EXPECT_EQ(m.tones[1].atMs - m.tones[0].atMs, 55);   // tone of one tick,
+  EXPECT_EQ(m.tones[2].atMs - m.tones[1].atMs, 110);  // a rest of two
+
+  m.tones.clear();
+  p->sensors.runSensors(true);
+  EXPECT_TRUE(m.tones.empty());
+  EXPECT_EQ(p->sensors.lastTroubleCount, 1);
+
+  setSensor(1, "WARN", "exit 0");  // trouble falls: silent, and the count follows it down
+  p->sensors.runSensors(true);
+  EXPECT_TRUE(m.tones.empty());
+  EXPECT_EQ(p->sensors.lastTroubleCount, 0);
+  setSensor(1, "WARN", "exit 2");
+  p->sensors.runSensors(true);
+  EXPECT_EQ(toneShape(m.tones), kAlert);
+}
+
+TEST_F(SensorRunnerTest, CtrlCTypedWhileACommandRunsEndsItRedAndCounted) {
+  setSensor(1, "SLOW", "sleep 5");
+  setSensor(2, "NEXT", "exit 0");
+  m.typeAfter(100, PcKey::character(3));
+  m.typeAfter(100, PcKey::character('q'));
+  p->sensors.runSensors(false);
+  EXPECT_TRUE(span(24, 2, 13, kBlank, kRed));
+  EXPECT_TRUE(span(24, 16, 12, kBlank, kGreen));
+  EXPECT_EQ(p->sensors.lastTroubleCount, 1);
+  ASSERT_EQ(m.keys.size(), 1u);  // the other key waits for the monitor
+  EXPECT_EQ(m.keys.pop(), PcKey::character('q'));
+}
+
+TEST_F(SensorRunnerTest, TitleIsCentredAndYellowWhileItsCommandRuns) {
+  setSensor(1, "ABCDEF", "sleep 0.1");
+  setSensor(2, "ABCDEF", "sleep 0.1");
+  std::vector<std::string> seen;
+  m.onWait = [&](HeadlessMachine& hm) {
+    for (int column : {5, 19}) {
+      TextCell cell = hm.page.cell(23, column);
+      if (cell.ch == 'A' && cell.attr == kRunning) seen.push_back("running at " + std::to_string(column));
+    }
+  };
+  const int presentsBefore = m.presents;
+  p->sensors.runSensors(false);
+  EXPECT_NE(std::find(seen.begin(), seen.end(), "running at 5"), seen.end());
+  EXPECT_NE(std::find(seen.begin(), seen.end(), "running at 19"), seen.end());
+  EXPECT_GT(m.presents, presentsBefore);
+  EXPECT_EQ(m.page.rowText(23).substr(1, 13), "   ABCDEF    ");
+  EXPECT_EQ(m.page.rowText(23).substr(15, 12), "   ABCDEF   ");
+  EXPECT_TRUE(inAttribute(23, 2, 13, kTitle));
+  EXPECT_TRUE(inAttribute(23, 16, 12, kTitle));
+}
+
+TEST_F(SensorRunnerTest, IntervalRunsOnlyWhenDueUnlessForced) {
+  setSensor(1, "S", "exit 1");
+  p->sensors.lastSensorRun = 36000 - 299;  // one second short of due
+  p->sensors.runSensors(false);
+  EXPECT_TRUE(span(24, 2, 13, kBlank, 0x07));  // nothing ran, nothing drawn
+  EXPECT_EQ(p->sensors.lastSensorRun, 36000 - 299);
+
+  p->sensors.runSensors(true);
+  EXPECT_TRUE(span(24, 2, 13, kSolid, kYellow));
+  EXPECT_EQ(p->sensors.lastSensorRun, 36000);
+
+  m.advanceMs(300'000);
+  setSensor(1, "S", "exit 0");
+  p->sensors.runSensors(false);  // exactly due
+  EXPECT_TRUE(span(24, 2, 13, kBlank, kGreen));
+}
+
+TEST_F(SensorRunnerTest, MidnightPassedRaisesTheClockReadingByADay) {
+  setSensor(1, "S", "exit 0");
+  m.setTime(1992, 12, 12, 23, 59, 10);
+  p->sensors.runSensors(true);
+  EXPECT_EQ(p->sensors.lastSensorRun, 86350);
+
+  setSensor(1, "S", "exit 2");
+  m.setTime(1992, 12, 13, 0, 4, 9);
+  p->sensors.runSensors(false);
+  EXPECT_TRUE(span(24, 2, 13, kBlank, kGreen));
+  EXPECT_EQ(p->sensors.lastSensorRun, 86350);
+
+  m.setTime(1992, 12, 13, 0, 4, 10);
+  p->sensors.runSensors(false);
+  EXPECT_TRUE(span(24, 2, 13, kBlank, kRed));
+  EXPECT_EQ(p->sensors.lastSensorRun, 250);
+}
+
+TEST_F(SensorRunnerTest, ClockReadingIsRoundedHalfToEvenAndTakenAnewAtTheEnd) {
+  // With no sensor defined no time passes during the run.
+  m.advanceMs(500);  // 10:00:00.5 rounds to 36000
+  p->sensors.runSensors(true);
+  EXPECT_EQ(p->sensors.lastSensorRun, 36000);
+  m.advanceMs(1000);  // 10:00:01.5 rounds to 36002
+  p->sensors.runSensors(true);
+  EXPECT_EQ(p->sensors.lastSensorRun, 36002);
+
+  setSensor(1, "S", "exit 1");  // the alert's 220 ms count in the reading taken at the end
+  m.setTime(1992, 12, 12, 10, 0, 0);
+  m.advanceMs(400);
+  p->sensors.lastTroubleCount = 0;
+  p->sensors.runSensors(true);
+  EXPECT_EQ(m.tones.size(), 3u);
+  EXPECT_EQ(p->sensors.lastSensorRun, 36001);
+}
+
+TEST_F(SensorRunnerTest, ProcessorThatCannotStartIsAnAbnormalEndNotThePreviousResult) {
+  setSensor(1, "S", "exit 0");
+  p->sensors.runSensors(true);
+  EXPECT_TRUE(span(24, 2, 13, kBlank, kGreen));
+  m.env["COMSPEC"] = home + "/no-such-processor";
+  p->sensors.runSensors(true);
+  EXPECT_TRUE(span(24, 2, 13, kBlank, kRed));
+  EXPECT_EQ(p->sensors.lastTroubleCount, 1);
+}
+
+TEST_F(SensorRunnerTest, ComspecNamesTheProcessorAndGetsTheWholeField) {
+  // The processor sees "-c" and the 50-character field, trailing blanks included.
+  const std::string processor = home + "/proc.sh";
+  {
+    std::ofstream out(processor);
+    out << "#!/bin/sh\n[ \"$1\" = -c ] && [ ${#2} -eq 50 ] && exit 1\nexit 0\n";
+  }
+  ASSERT_EQ(::chmod(processor.c_str(), 0755), 0);
+  m.env["COMSPEC"] = processor;
+  setSensor(1, "S", "short");
+  p->sensors.runSensors(true);
+  EXPECT_TRUE(span(24, 2, 13, kSolid, kYellow));
+}
+
+TEST_F(SensorRunnerTest, WhatACommandPrintsIsConsoleTextOnThePage) {
+  setSensor(1, "S", "echo sensor-output");
+  m.console.locate(3, 1);
+  p->sensors.runSensors(true);
+  EXPECT_EQ(m.page.rowText(3).substr(0, 13), "sensor-output");
+  EXPECT_TRUE(span(24, 2, 13, kBlank, kGreen));
+}
+
+TEST_F(SensorRunnerTest, RealMonitoringPluginsAsSensors) {
+  if (::access("/usr/lib/nagios/plugins/check_dummy", X_OK) != 0 ||
+      ::access("/usr/lib/nagios/plugins/check_disk", X_OK) != 0)
+    GTEST_SKIP() << "monitoring-plugins not installed";
+  setSensor(1, "DUMMY", "/usr/lib/nagios/plugins/check_dummy 1 busy");
+  setSensor(2, "DISK", "cd /usr/lib/nagios/plugins;./check_disk -c100% -p/");
+  setSensor(3, "OK", "/usr/lib/nagios/plugins/check_dummy 0");
+  p->sensors.runSensors(true);
+  EXPECT_TRUE(span(24, 2, 13, kSolid, kYellow));  // WARNING is 1
+  EXPECT_TRUE(span(24, 16, 12, kBlank, kRed));    // CRITICAL is 2
+  EXPECT_TRUE(span(24, 29, 12, kBlank, kGreen));  // OK is 0
+  EXPECT_EQ(p->sensors.lastTroubleCount, 2);
+}
+
+TEST_F(SensorRunnerTest, FortyThreeLineModeUsesItsSensorRow) {
+  m.setTextRows(43);
+  p->sensorRow = 42;
+  setSensor(6, "LAST", "exit 2");
+  p->sensors.runSensors(true);
+  EXPECT_TRUE(span(43, 68, 12, kBlank, kRed));
+  EXPECT_TRUE(span(42, 2, 13, kBlank, kIdle));
+  EXPECT_EQ(m.page.rowText(42).substr(67, 12), "    LAST    ");
+}
+
+}  // namespace
+}  // namespace vx
