@@ -46,6 +46,9 @@ class NetWare {
   bool hasConsoleRights();
 
  private:
+  // One E3h exchange through the short form, or the long form with DS = ES = the data segment.
+  ServerReply exchange(std::uint8_t subfunction, std::uint16_t replySize, bool longForm);
+
   Program& prog_;
 };
 

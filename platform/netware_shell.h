@@ -1,8 +1,14 @@
 #pragma once
-// The emulated NetWare shell: loaded when the environment variable NWSHELL names a network description.
+// The emulated NetWare shell: loaded when the environment variable NWSHELL names a network description. It
+// answers the shell's INT 21h services from a table of connections 1 to 8, each holding a file server.
+#include <array>
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/machine.h"
+#include "platform/netware_description.h"
+#include "platform/netware_server.h"
 
 namespace vx {
 
@@ -10,5 +16,68 @@ namespace vx {
 // Returns an empty text on success or when NWSHELL is unset; otherwise one line naming the file, the line and
 // the fault. Called before the terminal is touched.
 std::string loadShellFromEnvironment(Machine& machine);
+// The same for a description file named directly.
+std::string loadShellFromFile(Machine& machine, const std::string& path);
+
+// The shell's connections 1 to 8 and its preferred connection. It holds servers of any kind.
+class ConnectionTable {
+ public:
+  static constexpr int kConnections = 8;
+
+  // Puts a server on a connection number (1 to 8), replacing whatever was there.
+  void attach(int number, std::unique_ptr<FileServer> server);
+  void detach(int number);
+  FileServer* server(int number) const;  // nullptr when the number is not in use
+  int lowestInUse() const;               // 0 when no connection is in use
+
+  // A number not in use (0 among them) leaves no preferred connection; reading it back then gives 0.
+  void setPreferred(int number);
+  int preferred() const { return preferred_; }
+  // Where requests go: the preferred connection, or the lowest-numbered one while none is preferred.
+  FileServer* current() const;
+
+ private:
+  std::array<std::unique_ptr<FileServer>, kConnections + 1> servers_{};
+  int preferred_ = 0;
+};
+
+// What tells a changed description file: its modification time, size and file number.
+struct FileStamp {
+  std::int64_t modifiedNs = -1;
+  std::int64_t size = -1;
+  std::uint64_t inode = 0;
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+FileStamp stampOf(const std::string& path);  // the default stamp when the path cannot be examined
+
+class EmulatedShell : public NetWareShellService {
+ public:
+  static constexpr std::int64_t kRecheckMs = 1000;
+
+  // Answers from the description read from path. The file is examined again at most once every kRecheckMs
+  // of the machine's clock; a changed file that reads cleanly replaces the described servers, one that does
+  // not keeps the last good description.
+  EmulatedShell(Machine& machine, std::string path, const NetworkDescription& description, FileStamp stamp);
+
+  bool handle(RegisterSet& regs, DataSegment& data) override;
+
+  ConnectionTable& connections() { return table_; }
+  // The fault of the last changed description that was not taken; empty when it was.
+  const std::string& lastReloadFault() const { return reloadFault_; }
+
+ private:
+  void recheckDescription();
+  void install(const NetworkDescription& description);
+  void fileServerRequest(RegisterSet& regs, DataSegment& data);
+  void ncpRequest(RegisterSet& regs, DataSegment& data);
+
+  Machine& machine_;
+  std::string path_;
+  FileStamp stamp_;
+  std::int64_t lastCheckMs_ = 0;
+  std::string reloadFault_;
+  ConnectionTable table_;
+  std::array<bool, ConnectionTable::kConnections + 1> described_{};  // connections that came from the file
+};
 
 }  // namespace vx

@@ -1,0 +1,56 @@
+// Server connections: the shell's preferred connection, the server's name and version, and where the
+// program's own files live.
+#include "core/program.h"
+#include "netware/nw.h"
+#include "platform/files.h"
+
+namespace vx {
+
+namespace {
+constexpr std::uint8_t kFileServerInformation = 0x11;
+constexpr std::uint16_t kFileServerInformationSize = 130;
+constexpr std::size_t kServerNameOffset = 0;
+constexpr std::size_t kServerNameSize = 48;
+constexpr std::size_t kVersionOffset = 48;
+}  // namespace
+
+// INT 21h AX=F000h: set preferred connection ID (DL). DS = ES = 0 in the image; nothing returned is used.
+void NetWare::setPreferredConnection(int connection) {
+  RegisterSet regs;
+  regs.ax = 0xF000;
+  regs.dx = static_cast<std::uint16_t>(connection & 0xFF);
+  callDosLong(regs);
+}
+
+// INT 21h AX=F001h: get preferred connection ID, answered in AL.
+int NetWare::getPreferredConnection() {
+  RegisterSet regs;
+  regs.ax = 0xF001;
+  return callDosLong(regs).al();
+}
+
+std::string NetWare::getServerName() {
+  const ServerReply r = serverRequest(kFileServerInformation, kFileServerInformationSize);
+  if (r.completionCode != 0) return {};
+  return textBeforeNul(std::span(r.reply).subspan(kServerNameOffset, kServerNameSize));
+}
+
+bool NetWare::isNetWare3() {
+  const ServerReply r = serverRequest(kFileServerInformation, kFileServerInformationSize);
+  return r.completionCode == 0 && r.reply[kVersionOffset] == 3;
+}
+
+bool NetWare::fileExists(const std::string& path) { return files::exists(path); }
+
+// The home directory is the directory of the running program, up to and including its last separator, when
+// the program file is there; otherwise the current directory. The last separator, not the first dot, marks
+// the directory, so a directory whose name holds a dot (~/.local/bin/) keeps its files.
+void NetWare::locateProgramHome(const std::string& programFile) {
+  const std::string path = prog_.machine.executablePath();
+  const std::size_t slash = path.rfind('/');
+  const std::string candidate = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  prog_.homeDir = !candidate.empty() && fileExists(candidate + programFile) ? candidate : "./";
+  prog_.demoMode = !netWareShellLoaded();
+}
+
+}  // namespace vx

@@ -1,0 +1,335 @@
+// The network description reader. Every value is checked against what its reply field can carry; the first
+// fault ends the reading with the line it was found on.
+
+// The reader runs without exceptions: the library is used inline, in its variant that reports parse
+// failures as values.
+#undef TOML_SHARED_LIB
+#define TOML_SHARED_LIB 0
+#undef TOML_HEADER_ONLY
+#define TOML_HEADER_ONLY 1
+#undef TOML_EXCEPTIONS
+#define TOML_EXCEPTIONS 0
+// On some malformed input the parser's internal checks fail: they abort in a debug build and become
+// optimiser assumptions in a release build. Both are turned off, so such input takes the parser's own error
+// path; the fuzz target runs that path under the address sanitizer.
+#include <toml++/impl/preprocessor.h>
+#undef TOML_ASSERT
+#define TOML_ASSERT(expr) static_assert(true)
+#undef TOML_ASSERT_ASSUME
+#define TOML_ASSERT_ASSUME(expr) static_assert(true)
+#include <toml++/toml.h>
+
+#include <array>
+#include <optional>
+
+#include "platform/files.h"
+#include "platform/netware_description.h"
+
+namespace vx {
+
+namespace {
+
+constexpr std::size_t kServerNameMax = 47;  // the 48-byte name field ends in NUL
+constexpr std::size_t kVolumeNameMax = 15;  // the 16-byte name field ends in NUL
+constexpr std::size_t kMaxDescriptionBytes = 1 << 20;
+
+// Collects the first fault; every check after it is skipped.
+class Reader {
+ public:
+  explicit Reader(const std::string& source) : source_(source) {}
+
+  bool failed() const { return !fault_.empty(); }
+  const std::string& fault() const { return fault_; }
+
+  void fail(const toml::node& at, const std::string& what) { fail(at.source().begin.line, what); }
+  void fail(std::uint32_t line, const std::string& what) {
+    if (failed()) return;
+    // One line, whatever the key names and file name hold.
+    for (char c : source_ + ":" + std::to_string(line) + ": " + what) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        fault_ += "\\x";
+        fault_ += kHex[(static_cast<unsigned char>(c) >> 4) & 0xF];
+        fault_ += kHex[static_cast<unsigned char>(c) & 0xF];
+      } else {
+        fault_ += c;
+      }
+    }
+  }
+
+  // Every key of the table must be one of the known ones.
+  template <std::size_t N>
+  void onlyKeys(const toml::table& table, const std::array<std::string_view, N>& known, std::string_view where) {
+    for (auto&& [key, value] : table) {
+      bool found = false;
+      for (std::string_view k : known) found = found || key.str() == k;
+      if (!found) {
+        fail(key.source().begin.line ? key.source().begin.line : value.source().begin.line,
+             "unknown key \"" + std::string(key.str()) + "\" in " + std::string(where));
+        return;
+      }
+    }
+  }
+
+  std::optional<std::int64_t> integer(const toml::table& table, std::string_view key, std::int64_t low,
+                                      std::int64_t high, bool required, std::uint32_t tableLine) {
+    const toml::node* node = table.get(key);
+    if (node == nullptr) {
+      if (required) fail(tableLine, "missing \"" + std::string(key) + "\"");
+      return std::nullopt;
+    }
+    const auto* value = node->as_integer();
+    if (value == nullptr) {
+      fail(*node, "\"" + std::string(key) + "\" must be a whole number");
+      return std::nullopt;
+    }
+    const std::int64_t v = value->get();
+    if (v < low || v > high) {
+      fail(*node, "\"" + std::string(key) + "\" is " + std::to_string(v) + ", outside " + std::to_string(low) +
+                      " to " + std::to_string(high));
+      return std::nullopt;
+    }
+    return v;
+  }
+
+  std::optional<bool> boolean(const toml::table& table, std::string_view key) {
+    const toml::node* node = table.get(key);
+    if (node == nullptr) return std::nullopt;
+    const auto* value = node->as_boolean();
+    if (value == nullptr) {
+      fail(*node, "\"" + std::string(key) + "\" must be true or false");
+      return std::nullopt;
+    }
+    return value->get();
+  }
+
+  // A name of 1 to maxLength printable ASCII characters.
+  std::string name(const toml::table& table, std::string_view key, std::size_t maxLength, std::uint32_t tableLine) {
+    const toml::node* node = table.get(key);
+    if (node == nullptr) {
+      fail(tableLine, "missing \"" + std::string(key) + "\"");
+      return {};
+    }
+    const auto* value = node->as_string();
+    if (value == nullptr) {
+      fail(*node, "\"" + std::string(key) + "\" must be a string");
+      return {};
+    }
+    const std::string& text = value->get();
+    if (text.empty() || text.size() > maxLength) {
+      fail(*node, "\"" + std::string(key) + "\" must have 1 to " + std::to_string(maxLength) + " characters");
+      return {};
+    }
+    for (char c : text) {
+      if (c < 0x20 || c > 0x7E) {
+        fail(*node, "\"" + std::string(key) + "\" must hold printable ASCII characters only");
+        return {};
+      }
+    }
+    return text;
+  }
+
+ private:
+  const std::string& source_;
+  std::string fault_;
+};
+
+constexpr std::array<std::string_view, 9> kConnectionKeys = {
+    "number", "server", "version", "connections_in_use", "utilization", "console_rights", "down", "fail", "volume"};
+constexpr std::array<std::string_view, 8> kVolumeKeys = {
+    "number",           "name",             "total_blocks",     "free_blocks",
+    "total_dir_entries", "free_dir_entries", "purgeable_blocks", "sectors_per_block"};
+
+void readUtilization(Reader& r, const toml::table& table, std::uint32_t tableLine, ConnectionDescription& c) {
+  const toml::node* node = table.get("utilization");
+  if (node == nullptr) {
+    r.fail(tableLine, "missing \"utilization\"");
+    return;
+  }
+  if (const auto* list = node->as_array()) {
+    if (list->empty()) {
+      r.fail(*node, "\"utilization\" must list at least one value");
+      return;
+    }
+    for (const toml::node& item : *list) {
+      const auto* value = item.as_integer();
+      if (value == nullptr || value->get() < 0 || value->get() > 255) {
+        r.fail(item, "\"utilization\" values must be whole numbers from 0 to 255");
+        return;
+      }
+      c.utilization.push_back(static_cast<std::uint8_t>(value->get()));
+    }
+    return;
+  }
+  if (auto v = r.integer(table, "utilization", 0, 255, true, tableLine)) c.utilization = {static_cast<std::uint8_t>(*v)};
+}
+
+void readFailures(Reader& r, const toml::table& table, ServerFailures& fail) {
+  const toml::node* node = table.get("fail");
+  if (node == nullptr) return;
+  const auto* list = node->as_array();
+  if (list == nullptr) {
+    r.fail(*node, "\"fail\" must be a list of \"info\", \"misc\", \"volumes\", \"rights\"");
+    return;
+  }
+  for (const toml::node& item : *list) {
+    const auto* value = item.as_string();
+    const std::string text = value ? value->get() : std::string();
+    if (text == "info") fail.info = true;
+    else if (text == "misc") fail.misc = true;
+    else if (text == "volumes") fail.volumes = true;
+    else if (text == "rights") fail.rights = true;
+    else {
+      r.fail(item, "\"fail\" holds something other than \"info\", \"misc\", \"volumes\", \"rights\"");
+      return;
+    }
+  }
+}
+
+void readVolume(Reader& r, const toml::table& table, bool netWare3, ConnectionDescription& c) {
+  const std::uint32_t line = table.source().begin.line;
+  r.onlyKeys(table, kVolumeKeys, "[[connection.volume]]");
+  VolumeDescription v;
+  if (auto n = r.integer(table, "number", 0, 7, true, line)) v.number = static_cast<int>(*n);
+  for (const VolumeDescription& other : c.volumes)
+    if (!r.failed() && other.number == v.number)
+      r.fail(*table.get("number"), "volume " + std::to_string(v.number) + " is described twice");
+  v.name = r.name(table, "name", kVolumeNameMax, line);
+  // Any version but 3 answers the 16-bit request.
+  const std::int64_t high = netWare3 ? 0xFFFFFFFFLL : 0xFFFFLL;
+  const auto count = [&](std::string_view key, std::uint32_t& out) {
+    if (auto n = r.integer(table, key, 0, high, true, line)) out = static_cast<std::uint32_t>(*n);
+  };
+  count("total_blocks", v.totalBlocks);
+  count("free_blocks", v.freeBlocks);
+  count("total_dir_entries", v.totalDirEntries);
+  count("free_dir_entries", v.freeDirEntries);
+  if (netWare3) {
+    if (auto n = r.integer(table, "purgeable_blocks", 0, high, false, line)) v.purgeableBlocks = static_cast<std::uint32_t>(*n);
+    if (auto n = r.integer(table, "sectors_per_block", 1, 255, false, line)) v.sectorsPerBlock = static_cast<std::uint8_t>(*n);
+  } else {
+    for (std::string_view key : {std::string_view("purgeable_blocks"), std::string_view("sectors_per_block")})
+      if (const toml::node* node = table.get(key))
+        r.fail(*node, "\"" + std::string(key) + "\" is for version 3 servers only");
+  }
+  c.volumes.push_back(std::move(v));
+}
+
+void readConnection(Reader& r, const toml::table& table, NetworkDescription& network) {
+  const std::uint32_t line = table.source().begin.line;
+  r.onlyKeys(table, kConnectionKeys, "[[connection]]");
+  ConnectionDescription c;
+  if (auto n = r.integer(table, "number", 1, 8, true, line)) c.number = static_cast<int>(*n);
+  for (const ConnectionDescription& other : network.connections)
+    if (!r.failed() && other.number == c.number)
+      r.fail(*table.get("number"), "connection " + std::to_string(c.number) + " is described twice");
+  c.server = r.name(table, "server", kServerNameMax, line);
+  if (auto n = r.integer(table, "version", 0, 255, true, line)) c.version = static_cast<std::uint8_t>(*n);
+  if (auto n = r.integer(table, "connections_in_use", 0, 65535, true, line))
+    c.connectionsInUse = static_cast<std::uint16_t>(*n);
+  if (!r.failed()) readUtilization(r, table, line, c);
+  if (auto b = r.boolean(table, "console_rights")) c.consoleRights = *b;
+  if (auto b = r.boolean(table, "down")) c.down = *b;
+  readFailures(r, table, c.fail);
+  if (const toml::node* volumes = table.get("volume"); volumes != nullptr && !r.failed()) {
+    const auto* list = volumes->as_array();
+    if (list == nullptr || !list->is_array_of_tables()) {
+      r.fail(*volumes, "\"volume\" must be written as [[connection.volume]] tables");
+    } else {
+      for (const toml::node& v : *list)
+        if (!r.failed()) readVolume(r, *v.as_table(), c.version == 3, c);
+    }
+  }
+  network.connections.push_back(std::move(c));
+}
+
+bool isBareKeyCharacter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
+// Refuses, before the parser sees them, two things TOML never allows and the parser does not take well:
+// control characters other than tab and the line ends, and a table header whose name does not begin with a
+// key character or a quote. Returns true when it found a fault.
+bool precheck(std::string_view text, Reader& r) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::uint32_t line = 1;
+  bool lineStart = true;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F) {
+      r.fail(line, std::string("control character 0x") + kHex[c >> 4] + kHex[c & 0xF] + " is not allowed");
+      return true;
+    }
+    if (c == '\n') {
+      ++line;
+      lineStart = true;
+      continue;
+    }
+    if (!lineStart || c == ' ' || c == '\t') continue;
+    lineStart = false;
+    if (c != '[') continue;
+    // A line that begins with "[" or "[[": the name must follow.
+    std::size_t j = i + 1;
+    if (j < text.size() && text[j] == '[') ++j;
+    while (j < text.size() && (text[j] == ' ' || text[j] == '\t')) ++j;
+    if (j >= text.size() || !(isBareKeyCharacter(text[j]) || text[j] == '"' || text[j] == '\'')) {
+      r.fail(line, "a table name must follow \"[\"");
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+DescriptionOutcome parseNetworkDescription(std::string_view text, const std::string& sourceName) {
+  DescriptionOutcome out;
+  Reader r(sourceName);
+  if (precheck(text, r)) {
+    out.fault = r.fault();
+    return out;
+  }
+  toml::parse_result parsed = toml::parse(text, sourceName);
+  if (!parsed) {
+    const toml::parse_error& e = parsed.error();
+    r.fail(e.source().begin.line, std::string(e.description()));
+    out.fault = r.fault();
+    return out;
+  }
+  const toml::table& root = parsed.table();
+  for (auto&& [key, value] : root) {
+    if (key.str() != "connection") {
+      r.fail(key.source().begin.line, "unknown key \"" + std::string(key.str()) + "\" (expected [[connection]])");
+      break;
+    }
+    const auto* list = value.as_array();
+    if (list == nullptr || !list->is_array_of_tables()) {
+      r.fail(value, "\"connection\" must be written as [[connection]] tables");
+      break;
+    }
+    for (const toml::node& c : *list)
+      if (!r.failed()) readConnection(r, *c.as_table(), out.description);
+  }
+  if (r.failed()) {
+    out.description = {};
+    out.fault = r.fault();
+  }
+  return out;
+}
+
+DescriptionOutcome readNetworkDescription(const std::string& path) {
+  std::vector<std::uint8_t> bytes;
+  const files::FileStatus status = files::readWhole(path, bytes, kMaxDescriptionBytes + 1);
+  DescriptionOutcome out;
+  if (!status.ok()) {
+    out.fault = path + ": cannot be read: " + status.reason;
+    return out;
+  }
+  if (bytes.size() > kMaxDescriptionBytes) {
+    out.fault = path + ": longer than " + std::to_string(kMaxDescriptionBytes) + " bytes";
+    return out;
+  }
+  return parseNetworkDescription(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path);
+}
+
+}  // namespace vx
