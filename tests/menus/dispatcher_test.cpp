@@ -114,6 +114,27 @@ TEST_F(DispatcherTest, RateBoxesShowThreeCharactersAndStoreWhatWasTyped) {
   }
 }
 
+TEST_F(DispatcherTest, RecordingSwitchTogglesTheCheckMarkAndReopensOnIt) {
+  std::vector<std::uint8_t> marks;
+  m.onWait = [&](HeadlessMachine&) {
+    if (p.windows.windowCount() == 2) marks.push_back(m.page.cell(3, p.windows.top().column + 2).ch);
+  };
+  // Enter switches recording on, the menu comes back on the same item, Enter switches it off again.
+  runFrom(201, {kEnter, kEnter, kEsc, kEsc});
+  EXPECT_FALSE(p.recordingOn);
+  ASSERT_EQ(marks.size(), 3u);
+  EXPECT_EQ(marks[0], ' ');
+  EXPECT_EQ(marks[1], 251);
+  EXPECT_EQ(marks[2], ' ');
+  EXPECT_EQ(p.menu.entries[2][1].kind, kind::kItem);
+  EXPECT_EQ(p.menu.texts[2][1], "  Data Recording");
+
+  marks.clear();
+  runFrom(201, {kEnter, kEsc, kEsc});
+  EXPECT_TRUE(p.recordingOn);
+  EXPECT_EQ(p.menu.entries[2][1].kind, kind::kCheckedItem);
+}
+
 TEST_F(DispatcherTest, CodesWithoutACommandShowTheMenuAgainAtTheSamePlace) {
   std::vector<int> reopened;
   m.onWait = [&](HeadlessMachine&) { reopened.push_back(p.windows.windowCount()); };
