@@ -39,12 +39,20 @@ class MenuTable {
 
   explicit MenuTable(Program& program) : prog_(program) {}
 
+  // Empties every menu up to lastMenu (texts too when withText is set); then no menus remain.
   void clearMenu(bool withText);
-  // Loads the file; on failure sets lastExitKey to the negated DOS error code and changes nothing else.
+  // Loads the file; on failure sets lastExitKey to the negated DOS error code and changes nothing else. A file
+  // that is not a sound menu file fails with kInvalidData.
   void loadMenu(const std::string& path);
-  // Loads from bytes already read; false when the file is malformed (the table is then unchanged).
+  // Loads from bytes already read; false when the file is malformed: lastExitKey is then -kInvalidData and
+  // nothing else changes. On success lastExitKey is left as it was.
   bool loadMenuBytes(std::span<const std::uint8_t> bytes);
+  // Codes -4 (empty the entry), -3..2 (set the kind to code + 128, growing the table as needed), 5 (hot key =
+  // first character of text); others change nothing. Menus or items outside 0..30 change nothing.
   void setMenuItem(int menu, int item, int code, std::string_view text);
+
+  // DOS error 13, "invalid data": what a failed load of a damaged menu file reports (negated).
+  static constexpr int kInvalidData = 13;
 
   std::int16_t lastMenu = 0;
   std::int16_t barMenuCount = 0;

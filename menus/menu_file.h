@@ -1,0 +1,75 @@
+#pragma once
+// The binary menu file VANTORIX.MNU, decoded and encoded in this one place. All numbers little-endian.
+//
+//   offset  size  content
+//   0       54    not read (the encoder writes a signature line)
+//   54      16    reserved block, kept but never read
+//   70      22    MenuColours, eleven signed 16-bit words
+//   92      1     N, the number of menus including menu 0
+//   93      1     barMenuCount
+//   94      3N    headers: width, lastItem, one byte not read
+//   94+3N   ...   entry records of menu 0, 1, ... N-1, entries 0..lastItem each, without gaps:
+//                 L (text length), kind, hotKey, helpIndex (signed 16-bit), L text bytes
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vx {
+
+struct MenuFileEntry {
+  std::uint8_t kind = ' ';
+  std::uint8_t hotKey = ' ';
+  std::int16_t helpIndex = 0;
+  std::string text;  // code page 437 bytes, at most 255
+  friend bool operator==(const MenuFileEntry&, const MenuFileEntry&) = default;
+};
+
+struct MenuFileMenu {
+  std::uint8_t width = 0;           // as stored in the header
+  std::vector<MenuFileEntry> entries;  // entries 0..lastItem; lastItem = size - 1
+  friend bool operator==(const MenuFileMenu&, const MenuFileMenu&) = default;
+};
+
+struct MenuFileImage {
+  std::array<std::uint8_t, 16> reserved{};
+  std::array<std::int16_t, 11> colours{};  // barAttr .. menuShadow, in file order
+  int barMenuCount = 0;
+  std::vector<MenuFileMenu> menus;  // menu 0 first
+  friend bool operator==(const MenuFileImage&, const MenuFileImage&) = default;
+};
+
+// The table's limits, which every file must keep.
+inline constexpr int kMenuFileMaxMenus = 31;      // menus 0..30
+inline constexpr int kMenuFileMaxLastItem = 30;   // entries 0..30
+inline constexpr int kMenuFileMaxBarMenus = 10;
+inline constexpr int kMenuBarColumns = 80;
+
+// Names of the eleven colour words, in file order.
+inline constexpr std::array<std::string_view, 11> kMenuColourNames{
+    "barAttr",   "barSelectedAttr", "barHotAttr",    "barFrame",    "menuAttr",  "menuSelectedAttr",
+    "menuHotAttr", "menuFrame",     "separatorAttr", "pointerAttr", "menuShadow"};
+
+struct MenuFileResult {
+  std::optional<MenuFileImage> image;
+  std::string fault;  // why the bytes are not a menu file, when image is empty
+};
+
+// Decodes a whole file. Every count and length is checked against the bytes and the table: a file that ends
+// early, more than 31 menus, entries above 30, more than 10 bar menus, bar menus the file does not hold, or bar
+// titles that run past the 80-column bar are refused. Bytes after the last record are ignored.
+MenuFileResult decodeMenuFile(std::span<const std::uint8_t> bytes);
+
+// Checks an image against the same limits; empty when it is fine.
+std::string checkMenuImage(const MenuFileImage& image);
+
+// The longest text of entries 1..lastItem: the width a pull-down needs.
+int itemWidth(const MenuFileMenu& menu);
+
+// Encodes an image (it should pass checkMenuImage; texts are cut at 255 bytes).
+std::vector<std::uint8_t> encodeMenuFile(const MenuFileImage& image);
+
+}  // namespace vx

@@ -1,0 +1,261 @@
+#include "menus/menu_table.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "core/program.h"
+#include "menus/menu_file.h"
+#include "platform/headless/headless_machine.h"
+
+namespace vx {
+namespace {
+
+MenuFileEntry entry(std::uint8_t kind, char hotKey, int help, std::string text) {
+  return MenuFileEntry{kind, static_cast<std::uint8_t>(hotKey), static_cast<std::int16_t>(help), std::move(text)};
+}
+
+// Menu 0 with the help file's name, and two bar menus: A with two items around a separator, B with one.
+MenuFileImage smallMenu() {
+  MenuFileImage image;
+  for (std::size_t w = 0; w < image.colours.size(); ++w) image.colours[w] = static_cast<std::int16_t>(0x10 + w);
+  image.colours[3] = -2;
+  image.reserved[0] = 0xAB;
+  image.reserved[15] = 0xCD;
+  image.barMenuCount = 2;
+  image.menus = {
+      MenuFileMenu{0, {entry(' ', ' ', 0, "Title"), entry(' ', ' ', 0, ""), entry(' ', ' ', 0, "VERYLONGNAME.HLPX"),
+                       entry(' ', ' ', 0, "HL")}},
+      MenuFileMenu{9, {entry(kind::kItem, 'A', 1, "Alpha"), entry(kind::kItem, 'O', 2, " One item"),
+                       entry(kind::kSeparator, ' ', 0, ""), entry(kind::kCheckedItem, 'T', -3, " Two")}},
+      MenuFileMenu{0, {entry(kind::kItem, 'B', 4, "Beta")}},
+  };
+  return image;
+}
+
+struct MenuFixture : ::testing::Test {
+  HeadlessMachine m;
+  Program p{m};
+  std::filesystem::path dir;
+
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() /
+          ("vx_menu_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  std::string write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    const std::filesystem::path path = dir / name;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                 static_cast<std::streamsize>(bytes.size()));
+    return path.string();
+  }
+};
+
+// The whole table as comparable text, to prove a failed load changed nothing.
+std::string snapshot(const Program& p) {
+  const MenuTable& t = p.menu;
+  std::string s = std::to_string(t.lastMenu) + "/" + std::to_string(t.barMenuCount) + "/" +
+                  std::to_string(t.colours.barAttr) + "/" + std::to_string(t.reserved[0]) + "/" +
+                  p.helpSource.fileName + "/" + p.helpSource.extension + "\n";
+  for (int m = 0; m < MenuTable::kMenus; ++m)
+    for (int k = 0; k < MenuTable::kEntries; ++k) {
+      const MenuEntry& e = t.entries[static_cast<std::size_t>(m)][static_cast<std::size_t>(k)];
+      s += std::to_string(e.kind) + "," + std::to_string(e.hotKey) + "," + std::to_string(e.helpIndex) + "," +
+           t.texts[static_cast<std::size_t>(m)][static_cast<std::size_t>(k)] + ";";
+    }
+  for (const MenuHeader& h : t.headers) s += std::to_string(h.lastItem) + ":" + std::to_string(h.width) + " ";
+  return s;
+}
+
+TEST_F(MenuFixture, LoadFillsTheTableColoursReservedBlockAndHelpFileFields) {
+  p.lastExitKey = 7;  // a successful load leaves the status word alone
+  p.menu.loadMenu(write("VANTORIX.MNU", encodeMenuFile(smallMenu())));
+  EXPECT_EQ(p.lastExitKey, 7);
+  const MenuTable& t = p.menu;
+  EXPECT_EQ(t.lastMenu, 2);
+  EXPECT_EQ(t.barMenuCount, 2);
+  EXPECT_EQ(t.headers[1].lastItem, 3);
+  EXPECT_EQ(t.headers[1].width, 9);
+  EXPECT_EQ(t.headers[2].lastItem, 0);
+  EXPECT_EQ(t.texts[1][0], "Alpha");
+  EXPECT_EQ(t.entries[1][1].kind, kind::kItem);
+  EXPECT_EQ(t.entries[1][1].hotKey, 'O');
+  EXPECT_EQ(t.entries[1][2].kind, kind::kSeparator);
+  EXPECT_EQ(t.entries[1][3].kind, kind::kCheckedItem);
+  EXPECT_EQ(t.entries[1][3].helpIndex, -3);
+  EXPECT_EQ(t.texts[2][0], "Beta");
+  EXPECT_EQ(t.colours.barAttr, 0x10);
+  EXPECT_EQ(t.colours.barFrame, -2);
+  EXPECT_EQ(t.colours.menuShadow, 0x1A);
+  EXPECT_EQ(t.reserved[0], 0xAB);
+  EXPECT_EQ(t.reserved[15], 0xCD);
+  EXPECT_EQ(p.helpSource.fileName, "VERYLONGNAME");  // cut to 12
+  EXPECT_EQ(p.helpSource.extension, "HL  ");         // padded to 4
+}
+
+TEST_F(MenuFixture, AFileThatCannotBeOpenedReportsTheDosErrorAndLeavesTheTable) {
+  p.menu.clearMenu(true);
+  const std::string before = snapshot(p);
+  p.menu.loadMenu((dir / "MISSING.MNU").string());
+  EXPECT_EQ(p.lastExitKey, -2);
+  EXPECT_EQ(snapshot(p), before);
+  p.menu.loadMenu(dir.string());  // a directory cannot be read as a file
+  EXPECT_EQ(p.lastExitKey, -5);
+}
+
+TEST_F(MenuFixture, EveryMalformedFileIsRefusedAndChangesNothing) {
+  const std::vector<std::uint8_t> good = encodeMenuFile(smallMenu());
+  auto edited = [&](const std::function<void(MenuFileImage&)>& change) {
+    MenuFileImage image = smallMenu();
+    change(image);
+    return encodeMenuFile(image);
+  };
+  auto cut = [&](std::size_t length) { return std::vector<std::uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(length)); };
+  auto withByte = [&](std::size_t offset, std::uint8_t value) {
+    std::vector<std::uint8_t> bytes = good;
+    bytes[offset] = value;
+    return bytes;
+  };
+  // Titles of 10 bar menus: title k starts at column 2 + sum of (earlier lengths + 2) of the bar window.
+  auto tenBarMenus = [](std::size_t lastTitleLength) {
+    MenuFileImage image = smallMenu();
+    image.menus.resize(11);
+    for (std::size_t m = 1; m <= 10; ++m) image.menus[m] = MenuFileMenu{0, {entry(kind::kItem, 'X', 0, "Menu56")}};
+    // Titles 1-9 take 9 x (6 + 2) columns from column 2: title 10 starts at 74 and may be 6 long.
+    image.menus[10].entries[0].text = std::string(lastTitleLength, 'Z');
+    image.barMenuCount = 10;
+    return encodeMenuFile(image);
+  };
+  ASSERT_TRUE(decodeMenuFile(tenBarMenus(6)).image) << "a title ending in column 80 fits";
+
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+  };
+  const std::vector<Case> cases = {
+      {"empty file", {}},
+      {"ends before the menu count", cut(92)},
+      {"ends in the headers", cut(94 + 5)},
+      {"ends in an entry head", cut(94 + 9 + 3)},
+      {"ends in a text", cut(good.size() - 2)},
+      {"no menus", withByte(92, 0)},
+      {"32 menus", withByte(92, 32)},
+      {"entries above 30", edited([](MenuFileImage& i) { i.menus[2].entries.resize(32); })},
+      {"last entry 31 in the header", withByte(94 + 3 * 2 + 1, 31)},
+      {"11 bar menus", withByte(93, 11)},
+      {"more bar menus than menus", withByte(93, 3)},
+      {"a bar title past column 80", tenBarMenus(7)},
+      {"one long title", edited([](MenuFileImage& i) { i.menus[1].entries[0].text = std::string(79, 'L'); })},
+  };
+  p.menu.loadMenuBytes(good);
+  const std::string before = snapshot(p);
+  for (const Case& c : cases) {
+    p.lastExitKey = 0;
+    EXPECT_FALSE(p.menu.loadMenuBytes(c.bytes)) << c.what;
+    EXPECT_EQ(p.lastExitKey, -MenuTable::kInvalidData) << c.what;
+    EXPECT_EQ(snapshot(p), before) << c.what;
+  }
+  // Through the file path the same.
+  p.lastExitKey = 0;
+  p.menu.loadMenu(write("SHORT.MNU", cut(100)));
+  EXPECT_EQ(p.lastExitKey, -MenuTable::kInvalidData);
+  EXPECT_EQ(snapshot(p), before);
+}
+
+TEST_F(MenuFixture, SwitchingItemAndCheckedItemWithAnEmptyTextKeepsEverythingElse) {
+  p.menu.loadMenuBytes(encodeMenuFile(smallMenu()));
+  const MenuTable& t = p.menu;
+  for (int code : {2, 1, 2}) {
+    p.menu.setMenuItem(1, 1, code, "");
+    EXPECT_EQ(t.entries[1][1].kind, code == 2 ? kind::kCheckedItem : kind::kItem);
+    EXPECT_EQ(t.texts[1][1], " One item");
+    EXPECT_EQ(t.entries[1][1].hotKey, 'O');
+    EXPECT_EQ(t.entries[1][1].helpIndex, 2);
+    EXPECT_EQ(t.headers[1].width, 9);
+    EXPECT_EQ(t.headers[1].lastItem, 3);
+    EXPECT_EQ(t.barMenuCount, 2);
+    EXPECT_EQ(t.lastMenu, 2);
+  }
+}
+
+TEST_F(MenuFixture, DeletingAnEntryKeepsItsRow) {
+  p.menu.loadMenuBytes(encodeMenuFile(smallMenu()));
+  p.menu.setMenuItem(1, 3, -4, "ignored");
+  const MenuTable& t = p.menu;
+  EXPECT_EQ(t.texts[1][3], "");
+  EXPECT_EQ(t.entries[1][3].hotKey, ' ');
+  EXPECT_EQ(t.entries[1][3].helpIndex, 0);
+  EXPECT_EQ(t.entries[1][3].kind, kind::kCheckedItem);
+  EXPECT_EQ(t.headers[1].lastItem, 3);
+  EXPECT_EQ(t.headers[1].width, 9);
+}
+
+TEST_F(MenuFixture, SettingKindsGrowsTheTableInOrder) {
+  p.menu.clearMenu(true);
+  MenuTable& t = p.menu;
+  // Kinds -3..2 are the codes 125..130.
+  for (int code = -3; code <= 2; ++code) {
+    p.menu.setMenuItem(1, code + 4, code, "x");
+    EXPECT_EQ(t.entries[1][static_cast<std::size_t>(code + 4)].kind, code + 128);
+  }
+  EXPECT_EQ(t.headers[1].lastItem, 6);
+  EXPECT_EQ(t.barMenuCount, 1);
+  EXPECT_EQ(t.lastMenu, 1);
+
+  p.menu.setMenuItem(3, 2, 1, "Text   ");  // width counts the text before its blanks are trimmed
+  EXPECT_EQ(t.texts[3][2], "Text");
+  EXPECT_EQ(t.headers[3].width, 7);
+  EXPECT_EQ(t.headers[3].lastItem, 2);
+  EXPECT_EQ(t.barMenuCount, 3);
+  EXPECT_EQ(t.lastMenu, 3);
+
+  p.menu.setMenuItem(5, 0, 1, "A long title");  // item 0: no width, and lastItem 0 keeps it off the bar
+  EXPECT_EQ(t.headers[5].width, 0);
+  EXPECT_EQ(t.barMenuCount, 3);
+  EXPECT_EQ(t.lastMenu, 5);
+
+  p.menu.setMenuItem(12, 1, 1, "x");  // beyond 10: never a bar menu
+  EXPECT_EQ(t.barMenuCount, 3);
+  EXPECT_EQ(t.lastMenu, 12);
+  p.menu.setMenuItem(30, 1, 1, "x");  // lastMenu grows only below 30
+  EXPECT_EQ(t.lastMenu, 12);
+  EXPECT_EQ(t.headers[30].lastItem, 1);
+
+  p.menu.setMenuItem(3, 2, 5, "kX");
+  EXPECT_EQ(t.entries[3][2].hotKey, 'k');
+  p.menu.setMenuItem(3, 2, 5, "");
+  EXPECT_EQ(t.entries[3][2].hotKey, ' ');
+
+  const std::string before = snapshot(p);
+  for (int code : {-5, 3, 4, 6, 200}) p.menu.setMenuItem(3, 2, code, "zzz");
+  for (auto [menu, item] : std::vector<std::pair<int, int>>{{-1, 1}, {31, 1}, {1, -1}, {1, 31}, {400, 400}})
+    p.menu.setMenuItem(menu, item, 1, "out of the table");
+  EXPECT_EQ(snapshot(p), before);
+}
+
+TEST_F(MenuFixture, ClearMenuEmptiesEntriesAndOptionallyTheirTexts) {
+  p.menu.loadMenuBytes(encodeMenuFile(smallMenu()));
+  p.menu.clearMenu(false);
+  const MenuTable& t = p.menu;
+  EXPECT_EQ(t.lastMenu, 0);
+  EXPECT_EQ(t.barMenuCount, 0);
+  EXPECT_EQ(t.headers[1].lastItem, 0);
+  EXPECT_EQ(t.headers[1].width, 0);
+  EXPECT_EQ(t.entries[1][3].kind, ' ');
+  EXPECT_EQ(t.entries[1][3].hotKey, ' ');
+  EXPECT_EQ(t.entries[1][3].helpIndex, 0);
+  EXPECT_EQ(t.texts[1][3], " Two");
+
+  p.menu.loadMenuBytes(encodeMenuFile(smallMenu()));
+  p.menu.clearMenu(true);
+  EXPECT_EQ(t.texts[1][3], "");
+  EXPECT_EQ(t.texts[0][2], "");
+}
+
+}  // namespace
+}  // namespace vx

@@ -1,0 +1,220 @@
+#include "tools/help_source.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "core/program.h"
+#include "menus/menu_file.h"
+#include "platform/headless/headless_machine.h"
+#include "screen/screen_file.h"
+#include "tools/menu_source.h"
+
+namespace vx::tools {
+namespace {
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::uint8_t> compileOrFail(const std::string& source) {
+  const HelpSourceResult r = compileHelpSource(source);
+  for (const std::string& f : r.faults) ADD_FAILURE() << f;
+  return r.file;
+}
+
+void expectRoundTrip(const std::string& source) {
+  const std::vector<std::uint8_t> first = compileOrFail(source);
+  const HelpDumpResult dumped = dumpHelpFile(first);
+  ASSERT_EQ(dumped.fault, "");
+  EXPECT_EQ(compileOrFail(dumped.text), first) << dumped.text;
+}
+
+const char* const kScreenHead = "screen 0\n  mode 0\n  colour white on blue\n  area 5 10 4 20\n";
+
+TEST(HelpSource, MarkupBecomesCellsInTheirColours) {
+  const std::vector<std::uint8_t> file =
+      compileOrFail(std::string(kScreenHead) + "|A{yellow}B{black on red}C{/}D{{{#196*3}{lightcyan}{fill}\n|\n");
+  const HelpScreenResult read = readHelpScreen(file, 0, true);
+  ASSERT_TRUE(read.screen);
+  const auto& c = read.screen->cells;
+  ASSERT_EQ(c.size(), 40u);
+  EXPECT_EQ(c[0], (TextCell{'A', 0x1F}));
+  EXPECT_EQ(c[1], (TextCell{'B', 0x1E}));  // a foreground alone keeps the background
+  EXPECT_EQ(c[2], (TextCell{'C', 0x40}));
+  EXPECT_EQ(c[3], (TextCell{'D', 0x1F}));
+  EXPECT_EQ(c[4], (TextCell{'{', 0x1F}));
+  EXPECT_EQ(c[7], (TextCell{0xC4, 0x1F}));
+  EXPECT_EQ(c[8], (TextCell{' ', 0x1B}));   // {fill} in the current colour
+  EXPECT_EQ(c[19], (TextCell{' ', 0x1B}));
+  EXPECT_EQ(c[20], (TextCell{' ', 0x1F}));  // an empty line: blanks in the window's colour
+  const ScreenHeader& h = read.screen->header;
+  EXPECT_EQ(h.mode(), 0);
+  EXPECT_EQ(h.frameStyle(), 1);
+  EXPECT_EQ(h.lines, 2);
+  EXPECT_EQ(h.height, 4);
+}
+
+TEST(HelpSource, RoundTripsColoursBlanksAndMarkerBytes) {
+  expectRoundTrip("screen 0\n  colour white on blue\n  area 5 10 6 40\n"
+                  "|plain {{brace} {blink yellow on magenta}blinking{/} end\n"
+                  "|{darkgrey on black}08{#26}{#26*2}{/} {#0}{#255*4}\n"  // marker bytes as cells
+                  "|trailing coloured blanks{red on green}{#32*3}\n"
+                  "|{white on red}{fill}\n"
+                  "|\n"
+                  "|   leading blanks\n"
+                  "screen 3\n  mode 1\n  frame 14\n  shadow 3\n  effect 9\n  helpline 2\n  colour 0x8E\n"
+                  "  area 4 4 2 30\n|x\n|y\n|z\n"
+                  "screen 5\n  mode 3\n  frame 0\n  colour lightgrey on black\n  area 1 1 25 80\n");
+}
+
+TEST(HelpSource, UndefinedNumbersPointAtScreenZero) {
+  const std::vector<std::uint8_t> file =
+      compileOrFail(std::string(kScreenHead) + "|zero\nscreen 2\n  area 5 10 1 10\n|two\n");
+  const std::optional<ScreenDirectory> dir = readScreenDirectory(file);
+  ASSERT_TRUE(dir);
+  EXPECT_EQ(dir->count, 2);
+  EXPECT_EQ(dir->offsets[1], dir->offsets[0]);
+  EXPECT_NE(dir->offsets[2], dir->offsets[0]);
+}
+
+TEST(HelpSource, BadSourcesAreRefusedWithTheirLineNumbers) {
+  struct Case {
+    std::string source;
+    std::string expected;
+  };
+  const std::string head = kScreenHead;  // lines 1-4
+  const std::vector<Case> cases = {
+      {head + "|" + std::string(21, 'x') + "\n", "line 5: the line is 21 characters long; the area is 20 wide"},
+      {head + "|{purple}x\n", "line 5: {purple} is not a colour"},
+      {head + "|{yellow x\n", "line 5: a { without its }"},
+      {head + "|{#300}\n", "line 5: {#300} is not"},
+      {head + "|caf\xC3\xA9\n", "line 5: a character outside ASCII"},
+      {head + "|a\tb\n", "line 5: a tab"},
+      {head + "|x\n  mode 1\n", "line 6: 'mode' after the screen's text lines"},
+      {"screen 0\n  mode 0\n|x\n", "line 3: a text line before the screen's area line"},
+      {"|x\n", "line 1: a text line outside a screen"},
+      {head + "  mode 4\n", "line 5: mode is 0, 1, 2 or 3"},
+      {head + "  colour pink\n", "line 5: colour is"},
+      {head + "  shadow 5\n", "line 5: shadow is"},
+      {head + "  bogus 1\n", "line 5: unknown setting 'bogus'"},
+      {head + "screen 0\n", "line 5: screen 0 is already defined on line 1"},
+      {"screen 1\n  area 5 10 4 20\n", "screen 0 is missing"},
+      {"screen 0\n  area 1 10 4 20\n", "line 1: screen 0: the window (rows 0-5"},
+      {"screen 0\n  area 5 10 4 71\n", "does not fit on the 25 x 80 page"},
+      {"screen 0\n  shadow 2\n  area 5 10 4 70\n", "shadow would fall off the page"},
+      {"screen 0\n  mode 3\n  area 1 1 25 80\n" + [] {
+         std::string lines;
+         for (int i = 0; i < 57; ++i) lines += "|x\n";
+         return lines;
+       }(),
+       "57 lines of 80 cells exceed the viewer's 4502 cells"},
+  };
+  for (const Case& c : cases) {
+    const HelpSourceResult r = compileHelpSource(c.source);
+    ASSERT_FALSE(r.ok()) << c.source;
+    EXPECT_NE(r.faults.front().find(c.expected), std::string::npos) << r.faults.front() << " | wanted " << c.expected;
+  }
+}
+
+// The screens the program asks for: every help number of the menu, the fields' 4-7, and 12 for demo mode.
+TEST(ShippedHelp, CompilesRoundTripsAndHoldsEveryScreenTheProgramShows) {
+  const std::string source = readText(VANTORIX_SOURCE_DIR "/data/help.txt");
+  ASSERT_FALSE(source.empty());
+  expectRoundTrip(source);
+  const std::vector<std::uint8_t> file = compileOrFail(source);
+  const std::optional<ScreenDirectory> dir = readScreenDirectory(file);
+  ASSERT_TRUE(dir);
+
+  const MenuSourceResult menu = compileMenuSource(readText(VANTORIX_SOURCE_DIR "/data/menu.txt"));
+  ASSERT_TRUE(menu.ok());
+  std::set<int> wanted = {0, 4, 5, 6, 7, 12};
+  for (std::size_t m = 1; m < menu.image.menus.size(); ++m)
+    for (const MenuFileEntry& e : menu.image.menus[m].entries)
+      if (e.kind != 125) wanted.insert(e.helpIndex);
+  bool scrolls = false;
+  for (int n : wanted) {
+    ASSERT_LE(n, dir->count) << n;
+    if (n != 0) {
+      EXPECT_NE(dir->offsets[static_cast<std::size_t>(n)], dir->offsets[0]) << "screen " << n << " is missing";
+    }
+    const HelpScreenResult s = readHelpScreen(file, n, true);
+    ASSERT_TRUE(s.screen) << n;
+    const ScreenHeader& h = s.screen->header;
+    EXPECT_TRUE(h.helpLine() != 0) << n;
+    if (h.mode() == 1 && s.screen->storedLines > h.height) scrolls = true;
+  }
+  EXPECT_TRUE(scrolls) << "at least one long screen scrolls";
+  EXPECT_EQ(readHelpScreen(file, 12, true).screen->header.mode(), 0);
+
+  // The build's own copy, named by the menu file, is this very file.
+  const std::string built = readText(VANTORIX_HOME_DIR "/" + trimRight(menu.image.menus[0].entries[2].text));
+  if (!built.empty()) {
+    EXPECT_EQ(std::vector<std::uint8_t>(built.begin(), built.end()), file);
+  }
+}
+
+// The demo introduction through the viewer, from the files the build puts in the program folder.
+TEST(ShippedHelp, DemoIntroductionShowsInAWindowAndEscClosesIt) {
+  const std::string source = readText(VANTORIX_SOURCE_DIR "/data/help.txt");
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vxh_shipped_demo";
+  std::filesystem::create_directories(dir);
+  const std::vector<std::uint8_t> file = compileOrFail(source);
+  std::ofstream(dir / "VANTORIX.HLP", std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+
+  HeadlessMachine m;
+  Program p(m);
+  p.helpSource.fileName = padRight("VANTORIX.HLP", 12);
+  p.helpSource.directory = padRight(dir.string() + "/", 52);
+  std::string shown;
+  m.onIdle = [&](HeadlessMachine& machine) {
+    for (int r = 1; r <= 25; ++r) shown += machine.page.rowText(r) + "\n";
+    machine.type(PcKey::character(27));
+  };
+  EXPECT_EQ(p.help.showHelp(12, p.helpSource), 0);
+  EXPECT_NE(shown.find("demo mode"), std::string::npos);
+  EXPECT_NE(shown.find("Alt+1"), std::string::npos);
+  EXPECT_NE(shown.find("ESC - Cancel"), std::string::npos);
+  EXPECT_EQ(p.windows.windowCount(), 0);
+  std::filesystem::remove_all(dir);
+}
+
+// The command-line tools, as the build runs them: errors name the line and end with a non-zero status.
+TEST(HelpTools, CommandLineReportsFaultsAndRoundTrips) {
+  const std::string tools = VANTORIX_HOME_DIR "/../tools/";
+  if (!std::filesystem::exists(tools + "vxhelp") || !std::filesystem::exists(tools + "vxmenu"))
+    GTEST_SKIP() << "the tools are built with the default target";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vxh_tools_cli";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string d = dir.string() + "/";
+  std::ofstream(d + "bad.txt") << "screen 0\n  area 5 10 4 20\n|{nocolour}\n";
+  const int bad = std::system((tools + "vxhelp " + d + "bad.txt -o " + d + "bad.bin 2>" + d + "err.txt").c_str());
+  EXPECT_NE(bad, 0);
+  EXPECT_NE(readText(d + "err.txt").find("bad.txt: line 3:"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(d + "bad.bin"));
+
+  const std::string src = VANTORIX_SOURCE_DIR "/data/";
+  auto run = [](const std::string& command) { return std::system(command.c_str()); };
+  EXPECT_EQ(run(tools + "vxmenu " + src + "menu.txt -o " + d + "a.mnu"), 0);
+  EXPECT_EQ(run(tools + "vxmenu --dump " + d + "a.mnu -o " + d + "menu.txt"), 0);
+  EXPECT_EQ(run(tools + "vxmenu " + d + "menu.txt -o " + d + "b.mnu"), 0);
+  EXPECT_EQ(readText(d + "a.mnu"), readText(d + "b.mnu"));
+  EXPECT_EQ(run(tools + "vxhelp " + src + "help.txt --menu " + d + "a.mnu --dir " + d), 0);
+  EXPECT_EQ(run(tools + "vxhelp --dump " + d + "VANTORIX.HLP > " + d + "help.txt"), 0);
+  EXPECT_EQ(run(tools + "vxhelp " + d + "help.txt -o " + d + "b.hlp"), 0);
+  EXPECT_FALSE(readText(d + "b.hlp").empty());
+  EXPECT_EQ(readText(d + "VANTORIX.HLP"), readText(d + "b.hlp"));
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace vx::tools

@@ -1,0 +1,184 @@
+#include "tools/menu_source.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "core/program.h"
+#include "menus/menu_file.h"
+#include "platform/headless/headless_machine.h"
+
+namespace vx::tools {
+namespace {
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+const char* const kColours = R"(barAttr 0x70
+barSelectedAttr 0x1F
+barHotAttr 0x74
+barFrame 0
+menuAttr 0x70
+menuSelectedAttr 0x1F
+menuHotAttr 116
+menuFrame 1
+separatorAttr 0x70
+pointerAttr 0x70
+menuShadow -3
+)";
+
+std::vector<std::uint8_t> compileOrFail(const std::string& source) {
+  const MenuSourceResult r = compileMenuSource(source);
+  for (const std::string& f : r.faults) ADD_FAILURE() << f;
+  return encodeMenuFile(r.image);
+}
+
+// Source to binary, binary back to source, and that source to the same binary.
+void expectRoundTrip(const std::string& source) {
+  const std::vector<std::uint8_t> first = compileOrFail(source);
+  const MenuFileResult decoded = decodeMenuFile(first);
+  ASSERT_TRUE(decoded.image) << decoded.fault;
+  const std::string dumped = dumpMenuSource(*decoded.image);
+  EXPECT_EQ(compileOrFail(dumped), first) << dumped;
+}
+
+TEST(MenuSource, RoundTripsEveryKindOfValue) {
+  expectRoundTrip(std::string(kColours) + R"(bar 2
+reserved 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F FF
+menu 0
+  0 none - 0 "Frame \"title\""
+  1 none - 0 ""
+  2 none - 0 "HELP\\A.HLP"
+  3 none - 0 ".HLP"
+menu 1 width 40     # a width of its own
+  0 item '-' 1 "Dash"
+  1 checked '#' -32768 " Hash \x80\xFB"
+  2 shaded ' ' 32767 ""
+  3 7 '\x00' 0 "kind seven"
+menu 2
+  0 item x 1 "Ex"
+  1 blank - 2 "" # trailing comment
+  2 inactive '\'' 3 "apostrophe"
+menu 3
+  0 item Z 0 "Off the bar"
+)");
+}
+
+TEST(MenuSource, ComputesWidthsFromTheItemsNotTheTitle) {
+  const MenuSourceResult r = compileMenuSource(std::string(kColours) + "bar 1\nmenu 0\n 0 none - 0 \"\"\nmenu 1\n"
+                                               " 0 item L 0 \"A very long title\"\n 1 item a 0 \" abc\"\n"
+                                               " 2 item b 0 \" abcdef\"\n");
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.image.menus[1].width, 7);
+  EXPECT_EQ(r.image.menus[0].width, 0);
+}
+
+TEST(MenuSource, BadSourcesAreRefusedWithTheirLineNumbers) {
+  const std::string head = std::string(kColours) + "bar 1\nmenu 0\n  0 none - 0 \"x\"\nmenu 1\n  0 item F 0 \"File\"\n";
+  const int next = 17;  // the first line after head
+  struct Case {
+    std::string tail;
+    std::string expected;  // a fragment of the first fault
+  };
+  const std::vector<Case> cases = {
+      {"  1 bogus - 0 \"x\"\n", "line 17: unknown kind 'bogus'"},
+      {"  1 item xy 0 \"x\"\n", "line 17: the hot key 'xy'"},
+      {"  1 item x 40000 \"x\"\n", "line 17: the help screen '40000'"},
+      {"  1 item x 0 x\n", "line 17: an entry is"},
+      {"  1 item x 0 \"open\n", "line 17: the text has no closing \""},
+      {"  1 item x 0 \"\\q\"\n", "line 17: unknown escape"},
+      {"  2 item x 0 \"x\"\n", "line 17: entry 2 out of order"},
+      {"menu 3\n", "line 17: menu 3 out of order"},
+      {"barAttr 0x10\n", "line 17: barAttr is already set on line 1"},
+      {"bar 11\n", "line 17: bar needs"},
+      {"colour 1\n", "line 17: unknown keyword 'colour'"},
+      {"\n\n  1 item x 0 \"caf\xC3\xA9\"\n", "line 19: a character outside ASCII"},
+      {"  1 item x 0 \"" + std::string(256, 'a') + "\"\n", "line 17: the text is longer than 255"},
+      {"menu 2\n", "end of source: menu 2 has no entries"},
+  };
+  for (const Case& c : cases) {
+    const MenuSourceResult r = compileMenuSource(head + c.tail);
+    ASSERT_FALSE(r.ok()) << c.tail;
+    EXPECT_NE(r.faults.front().find(c.expected), std::string::npos) << r.faults.front() << " | wanted " << c.expected;
+  }
+  EXPECT_EQ(next, 17);
+
+  // Limits of the table: 31 entries, 10 bar menus, titles within the bar.
+  std::string many = head;
+  for (int k = 1; k <= 31; ++k) many += "  " + std::to_string(k) + " item x 0 \"x\"\n";
+  EXPECT_NE(compileMenuSource(many).faults.front().find("entries run from 0 to 30"), std::string::npos);
+  std::string wide = std::string(kColours) + "bar 1\nmenu 0\n  0 none - 0 \"\"\nmenu 1\n  0 item W 0 \"" +
+                     std::string(79, 'W') + "\"\n";
+  EXPECT_NE(compileMenuSource(wide).faults.front().find("runs past column 80"), std::string::npos);
+  const MenuSourceResult missing = compileMenuSource("bar 0\nmenu 0\n 0 none - 0 \"\"\n");
+  EXPECT_NE(missing.faults.front().find("barAttr is never set"), std::string::npos);
+}
+
+TEST(ShippedMenu, CompilesRoundTripsAndLoadsWithTheBarTheProgramExpects) {
+  const std::string source = readText(VANTORIX_SOURCE_DIR "/data/menu.txt");
+  ASSERT_FALSE(source.empty());
+  expectRoundTrip(source);
+  const std::vector<std::uint8_t> bytes = compileOrFail(source);
+
+  HeadlessMachine m;
+  Program p(m);
+  p.menu.clearMenu(true);
+  ASSERT_TRUE(p.menu.loadMenuBytes(bytes));
+  const MenuTable& t = p.menu;
+  ASSERT_EQ(t.barMenuCount, 4);
+  EXPECT_EQ(t.texts[1][0], "VANTORIX");
+  EXPECT_EQ(t.texts[2][0], "File");
+  EXPECT_EQ(t.texts[3][0], "Options");
+  EXPECT_EQ(t.texts[4][0], "Sensors");
+  EXPECT_EQ(t.colours.barAttr, 0x70);
+  auto selectable = [&](int menu, int item) {
+    const std::uint8_t k = t.entries[static_cast<std::size_t>(menu)][static_cast<std::size_t>(item)].kind;
+    return k == kind::kItem || k == kind::kCheckedItem;
+  };
+  // File: recording switch, a row without a command, the shell, exit.
+  EXPECT_EQ(t.headers[2].lastItem, 4);
+  EXPECT_TRUE(t.entries[2][1].kind == kind::kItem || t.entries[2][1].kind == kind::kCheckedItem);
+  EXPECT_FALSE(selectable(2, 2));
+  EXPECT_TRUE(selectable(2, 3));
+  EXPECT_TRUE(selectable(2, 4));
+  EXPECT_EQ(t.headers[3].lastItem, 3);
+  for (int k = 1; k <= 3; ++k) EXPECT_TRUE(selectable(3, k)) << k;
+  EXPECT_EQ(t.headers[4].lastItem, 6);
+  for (int k = 1; k <= 6; ++k) {
+    EXPECT_TRUE(selectable(4, k)) << k;
+    EXPECT_NE(t.texts[4][static_cast<std::size_t>(k)].find(static_cast<char>('A' + k - 1)), std::string::npos);
+  }
+  // Every selectable item's hot key is unique in its menu and shows in its text (either case).
+  for (int menu = 1; menu <= 4; ++menu) {
+    std::string keys;
+    for (int k = 1; k <= t.headers[static_cast<std::size_t>(menu)].lastItem; ++k) {
+      if (!selectable(menu, k)) continue;
+      const char key = static_cast<char>(t.entries[static_cast<std::size_t>(menu)][static_cast<std::size_t>(k)].hotKey);
+      EXPECT_NE(t.texts[static_cast<std::size_t>(menu)][static_cast<std::size_t>(k)].find(key), std::string::npos);
+      EXPECT_EQ(keys.find(static_cast<char>(std::toupper(key))), std::string::npos) << menu << "." << k;
+      keys += static_cast<char>(std::toupper(key));
+    }
+  }
+  // Pull-downs fit beside the bar: a window of width + 4 from under the title's first letter.
+  int titleColumn = 2;
+  for (int menu = 1; menu <= 4; ++menu) {
+    EXPECT_LE(titleColumn + 1 + t.headers[static_cast<std::size_t>(menu)].width + 4, 80);
+    EXPECT_LE(t.headers[static_cast<std::size_t>(menu)].lastItem + 2 + 1, 24);
+    titleColumn += static_cast<int>(t.texts[static_cast<std::size_t>(menu)][0].size()) + 2;
+  }
+  EXPECT_EQ(trimRight(p.helpSource.fileName), "VANTORIX.HLP");
+
+  // The build's own copy in the program folder is this very file.
+  const std::string built = readText(VANTORIX_HOME_DIR "/VANTORIX.MNU");
+  if (!built.empty()) {
+    EXPECT_EQ(std::vector<std::uint8_t>(built.begin(), built.end()), bytes);
+  }
+}
+
+}  // namespace
+}  // namespace vx::tools

@@ -1,0 +1,425 @@
+#include "tools/help_source.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <map>
+#include <optional>
+
+#include "screen/screen_file.h"
+#include "tools/source_lexer.h"
+
+namespace vx::tools {
+
+namespace {
+
+constexpr std::array<std::string_view, 16> kColourNames{
+    "black",    "blue",      "green",      "cyan",      "red",          "magenta",      "brown", "lightgrey",
+    "darkgrey", "lightblue", "lightgreen", "lightcyan", "lightred", "lightmagenta", "yellow", "white"};
+
+std::optional<int> colourIndex(std::string_view name, int limit) {
+  for (int i = 0; i < limit; ++i)
+    if (kColourNames[static_cast<std::size_t>(i)] == name) return i;
+  return std::nullopt;
+}
+
+std::vector<std::string> splitBlanks(std::string_view text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : text) {
+    if (c == ' ' || c == '\t') {
+      if (!word.empty()) words.push_back(std::move(word));
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  if (!word.empty()) words.push_back(std::move(word));
+  return words;
+}
+
+// "[blink] foreground [on background]" or 0xNN. A foreground alone keeps the background of current.
+std::optional<int> parseColour(std::string_view spec, int current) {
+  std::vector<std::string> w = splitBlanks(spec);
+  if (w.size() == 1)
+    if (auto n = parseNumber(w[0], 0, 255); n && w[0].rfind("0x", 0) == 0) return static_cast<int>(*n);
+  std::size_t i = 0;
+  int blink = 0;
+  if (i < w.size() && w[i] == "blink") {
+    blink = 0x80;
+    ++i;
+  }
+  if (i >= w.size()) return std::nullopt;
+  std::optional<int> fg = colourIndex(w[i++], 16);
+  if (!fg) return std::nullopt;
+  int bg = (current >> 4) & 7;
+  if (i < w.size()) {
+    if (w[i] != "on" || i + 2 != w.size()) return std::nullopt;
+    std::optional<int> b = colourIndex(w[i + 1], 8);
+    if (!b) return std::nullopt;
+    bg = *b;
+  }
+  return blink | bg << 4 | *fg;
+}
+
+std::string colourSpec(int attribute) {
+  std::string spec = (attribute & 0x80) != 0 ? "blink " : "";
+  spec += kColourNames[static_cast<std::size_t>(attribute & 0x0F)];
+  spec += " on ";
+  spec += kColourNames[static_cast<std::size_t>((attribute >> 4) & 7)];
+  return spec;
+}
+
+struct PendingScreen {
+  int number = 0;
+  int line = 0;
+  int mode = 0, frame = 1, shadow = 0, effect = 0, helpLine = 0;
+  int attribute = 0x07;
+  bool areaSet = false;
+  int row = 1, column = 1, height = 1, width = 1;
+  std::vector<TextCell> cells;
+  int lines = 0;
+};
+
+// One text line of a screen into width cells; fault set when it cannot be.
+std::vector<TextCell> parseTextLine(std::string_view text, const PendingScreen& s, std::string& fault) {
+  std::vector<TextCell> cells;
+  const int window = s.attribute;
+  int attr = window;
+  auto put = [&](std::uint8_t ch, int count) {
+    for (int i = 0; i < count; ++i) cells.push_back(TextCell{ch, static_cast<std::uint8_t>(attr)});
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '{') {
+      if (i + 1 < text.size() && text[i + 1] == '{') {
+        put('{', 1);
+        ++i;
+        continue;
+      }
+      const std::size_t close = text.find('}', i);
+      if (close == std::string_view::npos) {
+        fault = "a { without its }";
+        return {};
+      }
+      const std::string_view inner = text.substr(i + 1, close - i - 1);
+      i = close;
+      if (inner == "/") {
+        attr = window;
+      } else if (inner == "fill") {
+        put(' ', std::max(0, s.width - static_cast<int>(cells.size())));
+      } else if (!inner.empty() && inner[0] == '#') {
+        const std::string_view body = inner.substr(1);
+        const std::size_t star = body.find('*');
+        std::optional<long> code = parseNumber(body.substr(0, star), 0, 255);
+        std::optional<long> count = star == std::string_view::npos ? 1L : parseNumber(body.substr(star + 1), 1, 255);
+        if (!code || !count) {
+          fault = "{" + std::string(inner) + "} is not {#code} or {#code*count} (code 0-255, count 1-255)";
+          return {};
+        }
+        put(static_cast<std::uint8_t>(*code), static_cast<int>(*count));
+      } else if (std::optional<int> colour = parseColour(inner, attr)) {
+        attr = *colour;
+      } else {
+        fault = "{" + std::string(inner) + "} is not a colour, {/}, {fill} or {#code}";
+        return {};
+      }
+      continue;
+    }
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x80 || u < 0x20) {
+      fault = u == '\t' ? "a tab in a text line: use blanks" : "a character outside ASCII: write it as {#code}";
+      return {};
+    }
+    put(u, 1);
+  }
+  if (static_cast<int>(cells.size()) > s.width) {
+    fault = "the line is " + std::to_string(cells.size()) + " characters long; the area is " + std::to_string(s.width) +
+            " wide";
+    return {};
+  }
+  cells.resize(static_cast<std::size_t>(s.width), TextCell{' ', static_cast<std::uint8_t>(window)});
+  return cells;
+}
+
+// Checks the finished screen and encodes it; faults go to the screen's own line.
+std::vector<std::uint8_t> finishScreen(const PendingScreen& s, int pageRows, std::vector<std::string>& faults) {
+  auto fault = [&](std::string_view message) {
+    faults.push_back(atLine(s.line, "screen " + std::to_string(s.number) + ": " + std::string(message)));
+  };
+  if (!s.areaSet) {
+    fault("no area line");
+    return {};
+  }
+  if (s.lines > 255) {
+    fault("more than 255 text lines");
+    return {};
+  }
+  if (static_cast<std::size_t>(s.lines) * static_cast<std::size_t>(s.width) > kHelpCells) {
+    fault(std::to_string(s.lines) + " lines of " + std::to_string(s.width) + " cells exceed the viewer's " +
+          std::to_string(kHelpCells) + " cells");
+    return {};
+  }
+  // The window as the viewer opens it, and its shadow, must stay on the page.
+  const bool framed = s.mode == 0 || s.mode == 1;
+  const int top = s.row - (framed ? 1 : 0), left = s.column - (framed ? 1 : 0);
+  const int height = s.height + (framed ? 2 : 0) + (s.helpLine != 0 ? 2 : 0);
+  const int width = s.width + (framed ? 2 : 0);
+  const int bottom = top + height - 1, right = left + width - 1;
+  if (top < 1 || left < 1 || bottom > pageRows || right > 80) {
+    fault("the window (rows " + std::to_string(top) + "-" + std::to_string(bottom) + ", columns " +
+          std::to_string(left) + "-" + std::to_string(right) + ") does not fit on the " + std::to_string(pageRows) +
+          " x 80 page");
+    return {};
+  }
+  const bool shadowFits = s.shadow == 0 || ((s.shadow == 1 || s.shadow == 3 ? left > 1 : right < 80) &&
+                                            (s.shadow <= 2 ? bottom < pageRows : top > 1));
+  if (!shadowFits) {
+    fault("the window's shadow would fall off the page");
+    return {};
+  }
+
+  ScreenHeader header;
+  header.style = ScreenHeader::makeStyle(s.frame, s.shadow, s.effect, s.mode, s.helpLine);
+  header.attribute = static_cast<std::uint8_t>(s.attribute);
+  header.row = static_cast<std::uint8_t>(s.row);
+  header.column = static_cast<std::uint8_t>(s.column);
+  header.height = static_cast<std::uint8_t>(s.height);
+  header.width = static_cast<std::uint8_t>(s.width);
+  header.lines = static_cast<std::uint8_t>(s.lines);
+  std::vector<std::uint8_t> record = encodeScreenRecord(header, s.cells);
+  if (record.size() - kScreenHeaderBytes > kHelpEncodedBytes) {
+    fault("the encoded screen takes " + std::to_string(record.size() - kScreenHeaderBytes) + " bytes; the viewer holds " +
+          std::to_string(kHelpEncodedBytes));
+    return {};
+  }
+  const HelpScreenResult back = readScreenAt(record, 0);
+  if (!back.screen || back.screen->cells != s.cells) {
+    fault("the screen does not read back as written (an attribute 08h or a character 1Ah standing alone cannot be "
+          "stored: choose another colour or character)");
+    return {};
+  }
+  return record;
+}
+
+}  // namespace
+
+HelpSourceResult compileHelpSource(std::string_view source, int pageRows) {
+  HelpSourceResult result;
+  std::map<int, std::vector<std::uint8_t>> records;
+  std::map<int, int> screenLines;
+  std::optional<PendingScreen> current;
+  auto fault = [&](int line, std::string_view message) { result.faults.push_back(atLine(line, message)); };
+  auto finish = [&] {
+    if (!current) return;
+    std::vector<std::uint8_t> record = finishScreen(*current, pageRows, result.faults);
+    if (!record.empty()) records[current->number] = std::move(record);
+    current.reset();
+  };
+
+  int lineNumber = 0;
+  std::size_t start = 0;
+  while (start <= source.size()) {
+    std::size_t end = source.find('\n', start);
+    if (end == std::string_view::npos) end = source.size();
+    std::string_view line = source.substr(start, end - start);
+    start = end + 1;
+    ++lineNumber;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first != std::string_view::npos && line[first] == '|') {
+      if (!current) {
+        fault(lineNumber, "a text line outside a screen");
+        continue;
+      }
+      if (!current->areaSet) {
+        fault(lineNumber, "a text line before the screen's area line");
+        continue;
+      }
+      std::string problem;
+      std::vector<TextCell> cells = parseTextLine(line.substr(first + 1), *current, problem);
+      if (!problem.empty()) {
+        fault(lineNumber, problem);
+        continue;
+      }
+      current->cells.insert(current->cells.end(), cells.begin(), cells.end());
+      ++current->lines;
+      continue;
+    }
+
+    SplitLine split = splitWords(line);
+    if (!split.fault.empty()) {
+      fault(lineNumber, split.fault);
+      continue;
+    }
+    if (split.words.empty()) continue;
+    const std::string& key = split.words[0].text;
+    std::vector<std::string> args;
+    for (std::size_t i = 1; i < split.words.size(); ++i) args.push_back(split.words[i].text);
+
+    if (key == "screen") {
+      finish();
+      std::optional<long> number = args.size() == 1 ? parseNumber(args[0], 0, 9999) : std::nullopt;
+      if (!number) {
+        fault(lineNumber, "screen needs its number, 0 to 9999");
+        continue;
+      }
+      if (auto seen = screenLines.find(static_cast<int>(*number)); seen != screenLines.end()) {
+        fault(lineNumber, "screen " + args[0] + " is already defined on line " + std::to_string(seen->second));
+        continue;
+      }
+      screenLines[static_cast<int>(*number)] = lineNumber;
+      current = PendingScreen{};
+      current->number = static_cast<int>(*number);
+      current->line = lineNumber;
+      continue;
+    }
+    if (!current) {
+      fault(lineNumber, "'" + key + "' outside a screen (start one with \"screen N\")");
+      continue;
+    }
+    if (current->lines > 0) {
+      fault(lineNumber, "'" + key + "' after the screen's text lines: settings come first");
+      continue;
+    }
+    auto number = [&](long low, long high) -> std::optional<long> {
+      return args.size() == 1 ? parseNumber(args[0], low, high) : std::nullopt;
+    };
+    if (key == "mode") {
+      if (auto v = number(0, 3)) current->mode = static_cast<int>(*v);
+      else fault(lineNumber, "mode is 0, 1, 2 or 3");
+    } else if (key == "frame") {
+      if (auto v = number(0, 15)) current->frame = static_cast<int>(*v);
+      else fault(lineNumber, "frame is a style from 0 to 15");
+    } else if (key == "shadow") {
+      if (auto v = number(0, 3)) current->shadow = static_cast<int>(*v);
+      else fault(lineNumber, "shadow is a style from 0 to 3");
+    } else if (key == "effect") {
+      if (auto v = number(0, 15)) current->effect = static_cast<int>(*v);
+      else fault(lineNumber, "effect is an opening effect from 0 to 15");
+    } else if (key == "helpline") {
+      if (args.size() == 1 && args[0] == "on") current->helpLine = 1;
+      else if (args.size() == 1 && args[0] == "off") current->helpLine = 0;
+      else if (auto v = number(0, 3)) current->helpLine = static_cast<int>(*v);
+      else fault(lineNumber, "helpline is on, off or 0-3");
+    } else if (key == "colour" || key == "color") {
+      std::string spec;
+      for (const std::string& a : args) spec += (spec.empty() ? "" : " ") + a;
+      if (auto c = parseColour(spec, 0)) current->attribute = *c;
+      else fault(lineNumber, "colour is [blink] foreground [on background] (names like white, blue) or 0xNN");
+    } else if (key == "area") {
+      std::array<std::optional<long>, 4> v{};
+      if (args.size() == 4)
+        for (std::size_t i = 0; i < 4; ++i) v[i] = parseNumber(args[i], 1, 255);
+      if (!v[0] || !v[1] || !v[2] || !v[3]) {
+        fault(lineNumber, "area is: top row, left column, height, width (each 1-255)");
+      } else {
+        current->row = static_cast<int>(*v[0]);
+        current->column = static_cast<int>(*v[1]);
+        current->height = static_cast<int>(*v[2]);
+        current->width = static_cast<int>(*v[3]);
+        current->areaSet = true;
+      }
+    } else {
+      fault(lineNumber, "unknown setting '" + key + "'");
+    }
+  }
+  finish();
+
+  if (!screenLines.contains(0))
+    result.faults.push_back("end of source: screen 0 is missing (numbers past the last screen show it)");
+  if (!result.faults.empty()) return result;
+  const int last = records.rbegin()->first;
+  std::vector<std::vector<std::uint8_t>> ordered(static_cast<std::size_t>(last) + 1);
+  for (auto& [n, record] : records) ordered[static_cast<std::size_t>(n)] = std::move(record);
+  result.file = encodeScreenFile(ordered);
+  return result;
+}
+
+namespace {
+
+void dumpLine(std::span<const TextCell> cells, int window, std::string& out) {
+  std::size_t end = cells.size();
+  while (end > 0 && cells[end - 1] == TextCell{' ', static_cast<std::uint8_t>(window)}) --end;
+  // Blanks in one colour other than the window's reaching the end of the line become {fill}.
+  std::size_t fillFrom = cells.size();
+  if (end == cells.size() && end > 0 && cells[end - 1].ch == ' ') {
+    fillFrom = end;
+    while (fillFrom > 0 && cells[fillFrom - 1] == cells[end - 1]) --fillFrom;
+  }
+  const std::size_t emitEnd = std::min(end, fillFrom);
+  // Blanks at the end of what is written would be lost to editors: those are written as {#32}.
+  std::size_t trailingBlanks = emitEnd;
+  while (trailingBlanks > 0 && cells[trailingBlanks - 1].ch == ' ') --trailingBlanks;
+
+  out += '|';
+  int current = window;
+  auto setColour = [&](int attr) {
+    if (attr == current) return;
+    if (attr == window) out += "{/}";
+    else if ((attr & 0x70) == (current & 0x70) && (attr & 0x80) == 0)
+      out += "{" + std::string(kColourNames[static_cast<std::size_t>(attr & 0x0F)]) + "}";
+    else out += "{" + colourSpec(attr) + "}";
+    current = attr;
+  };
+  for (std::size_t i = 0; i < emitEnd;) {
+    const TextCell cell = cells[i];
+    setColour(cell.attr);
+    const bool plain = cell.ch >= 0x20 && cell.ch < 0x7F && !(cell.ch == ' ' && i >= trailingBlanks);
+    if (plain) {
+      out += cell.ch == '{' ? "{{" : std::string(1, static_cast<char>(cell.ch));
+      ++i;
+      continue;
+    }
+    std::size_t run = 1;
+    while (i + run < emitEnd && run < 255 && cells[i + run] == cell) ++run;
+    out += "{#" + std::to_string(cell.ch) + (run > 1 ? "*" + std::to_string(run) : "") + "}";
+    i += run;
+  }
+  if (fillFrom < cells.size()) {
+    setColour(cells[fillFrom].attr);
+    out += "{fill}";
+  }
+  out += '\n';
+}
+
+}  // namespace
+
+HelpDumpResult dumpHelpFile(std::span<const std::uint8_t> file) {
+  HelpDumpResult result;
+  const std::optional<ScreenDirectory> dir = readScreenDirectory(file);
+  if (!dir) {
+    result.fault = "the file is too short for its screen directory";
+    return result;
+  }
+  std::string& out = result.text;
+  out = "# VANTORIX help source (vxhelp)\n";
+  for (int n = 0; n <= dir->count; ++n) {
+    const std::uint32_t offset = dir->offsets[static_cast<std::size_t>(n)];
+    if (n > 0 && offset == dir->offsets[0]) continue;  // a number without a screen of its own
+    const HelpScreenResult read = readScreenAt(file, offset);
+    if (!read.screen) {
+      result.fault = "screen " + std::to_string(n) + ": " + read.fault;
+      return result;
+    }
+    const HelpScreen& s = *read.screen;
+    const ScreenHeader& h = s.header;
+    const int helpLine = h.helpLine();
+    out += "\nscreen " + std::to_string(n) + "\n";
+    out += "  mode " + std::to_string(h.mode()) + "\n";
+    out += "  frame " + std::to_string(h.frameStyle()) + "\n";
+    out += "  shadow " + std::to_string(h.shadowStyle()) + "\n";
+    out += "  effect " + std::to_string(h.effect()) + "\n";
+    out += "  helpline " + (helpLine == 0 ? std::string("off") : helpLine == 1 ? "on" : std::to_string(helpLine)) + "\n";
+    out += "  colour " + colourSpec(h.attribute) + "\n";
+    out += "  area " + std::to_string(h.row) + " " + std::to_string(h.column) + " " + std::to_string(h.height) + " " +
+           std::to_string(h.width) + "\n";
+    for (int line = 0; line < s.storedLines; ++line)
+      dumpLine(std::span<const TextCell>(s.cells).subspan(static_cast<std::size_t>(line) * h.width, h.width),
+               h.attribute, out);
+  }
+  return result;
+}
+
+}  // namespace vx::tools
