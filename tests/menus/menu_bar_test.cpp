@@ -300,6 +300,7 @@ TEST_F(MenuBarTest, F1ShowsTheHelpOfTheTitleOrTheItem) {
     ASSERT_GE(seen.size(), 2u);
     EXPECT_EQ(seen[1], c.want);
   }
+  m.onWait = nullptr;
   // Without a help screen F1 shows nothing and the menu goes on.
   EXPECT_EQ(run(301, {kF1, kEnter}), 301);
   EXPECT_EQ(p.lastExitKey, 0);
