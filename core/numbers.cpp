@@ -76,7 +76,11 @@ std::string integerText(double value) {
 
 std::string numberText(double value, Precision precision) {
   const int digits = precision == Precision::Single ? 7 : 16;
-  if (precision == Precision::Single) value = static_cast<double>(static_cast<float>(value));
+  if (precision == Precision::Single) {
+    // Beyond the single range the value is infinite, as the single it stands for would be.
+    if (std::fabs(value) > std::numeric_limits<float>::max()) value = value < 0 ? -HUGE_VAL : HUGE_VAL;
+    else value = static_cast<double>(static_cast<float>(value));
+  }
   if (std::isnan(value)) return " NaN";
   const std::string sign = value < 0 ? "-" : " ";
   const double magnitude = std::fabs(value);

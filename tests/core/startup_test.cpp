@@ -146,7 +146,20 @@ TEST_F(StartUpTest, HighResolutionOnlyWhenTheDisplayHasFortyThreeRows) {
     EXPECT_EQ(prog.sensorRow, c.sensorRow) << c.tail;
     EXPECT_EQ(hm.page.rows(), c.rows) << c.tail;
     EXPECT_EQ(prog.recordingOn, c.recording) << c.tail;
+    if (std::filesystem::exists(home.path("VANTORIX.MNU"))) {
+      EXPECT_EQ(prog.menu.entries[2][1].kind, c.recording ? kind::kCheckedItem : kind::kItem) << c.tail;
+    }
   }
+}
+
+TEST_F(StartUpTest, MissingMenuFileEndsWithItsMessageOverTheBanner) {
+  std::filesystem::remove(home.path("VANTORIX.MNU"));
+  const auto result = start("/?");
+  ASSERT_TRUE(result.exit.has_value());
+  EXPECT_NE(result.exit->status, 0);
+  EXPECT_TRUE(result.exit->keepScreen);
+  EXPECT_EQ(m.page.rowText(1).substr(0, 32), "Error loading VANTORIX.MNU file ");
+  EXPECT_EQ(m.page.rowText(7).substr(0, 10), std::string(10, ' ')) << "no usage screen without the menu file";
 }
 
 TEST_F(StartUpTest, SettingsFileThatCannotBeOpenedEndsWithItsNameAndReason) {

@@ -27,7 +27,9 @@ class DispatcherTest : public dialogtest::DialogTest {
   std::filesystem::path settingsFile() const { return home.path() / "VANTORIX.CFG"; }
 
   // Runs the menu from a start position; the page afterwards must be the page before.
-  void runFrom(int start, const std::vector<PcKey>& typed) {
+  // Runs the menu from a start position; the page afterwards must be the page before (above the sensor rows
+  // when a sensor run redraws those).
+  void runFrom(int start, const std::vector<PcKey>& typed, int comparedRows = 25) {
     patternPage();
     const TextPage before = m.page;
     for (PcKey k : typed) feed(k);
@@ -42,7 +44,8 @@ class DispatcherTest : public dialogtest::DialogTest {
     EXPECT_EQ(p.windows.windowCount(), 0);
     EXPECT_TRUE(allKeysTaken()) << "keys left over";
     EXPECT_FALSE(m.page.bios.cursorVisible());
-    expectSamePage(before, m.page);
+    for (int r = 1; r <= comparedRows; ++r) EXPECT_EQ(m.page.rowText(r), before.rowText(r)) << "row " << r;
+    if (comparedRows == 25) expectSamePage(before, m.page);
   }
 
   SettingsRecord settingsOnDisk() const {
@@ -111,6 +114,27 @@ TEST_F(DispatcherTest, RateBoxesShowThreeCharactersAndStoreWhatWasTyped) {
   }
 }
 
+TEST_F(DispatcherTest, RecordingSwitchTogglesTheCheckMarkAndReopensOnIt) {
+  std::vector<std::uint8_t> marks;
+  m.onWait = [&](HeadlessMachine&) {
+    if (p.windows.windowCount() == 2) marks.push_back(m.page.cell(3, p.windows.top().column + 2).ch);
+  };
+  // Enter switches recording on, the menu comes back on the same item, Enter switches it off again.
+  runFrom(201, {kEnter, kEnter, kEsc, kEsc});
+  EXPECT_FALSE(p.recordingOn);
+  ASSERT_EQ(marks.size(), 3u);
+  EXPECT_EQ(marks[0], ' ');
+  EXPECT_EQ(marks[1], 251);
+  EXPECT_EQ(marks[2], ' ');
+  EXPECT_EQ(p.menu.entries[2][1].kind, kind::kItem);
+  EXPECT_EQ(p.menu.texts[2][1], "  Data Recording");
+
+  marks.clear();
+  runFrom(201, {kEnter, kEsc, kEsc});
+  EXPECT_TRUE(p.recordingOn);
+  EXPECT_EQ(p.menu.entries[2][1].kind, kind::kCheckedItem);
+}
+
 TEST_F(DispatcherTest, CodesWithoutACommandShowTheMenuAgainAtTheSamePlace) {
   std::vector<int> reopened;
   m.onWait = [&](HeadlessMachine&) { reopened.push_back(p.windows.windowCount()); };
@@ -123,6 +147,24 @@ TEST_F(DispatcherTest, CodesWithoutACommandShowTheMenuAgainAtTheSamePlace) {
   EXPECT_EQ(reopened, (std::vector<int>{2, 2, 1}));
   EXPECT_FALSE(std::filesystem::exists(settingsFile()));
   EXPECT_TRUE(m.interactiveRuns.empty());
+}
+
+TEST_F(DispatcherTest, ASensorEditRunsEverySensorOnceSavedOrNot) {
+  SensorRecord& second = p.store.sensors[2];
+  std::copy_n("Echo      ", 10, second.title.begin());
+  const std::string command = "exit 0" + std::string(44, ' ');
+  std::copy_n(command.begin(), 50, second.command.begin());
+  struct Case {
+    const char* name;
+    PcKey editorKey;
+  };
+  for (const Case& c : std::vector<Case>{{"cancelled with Esc", kEsc}, {"saved with F10", sc(scan::kF10)}}) {
+    SCOPED_TRACE(c.name);
+    p.sensors.lastSensorRun = 0;
+    runFrom(401, {kEnter, c.editorKey, kEsc, kEsc}, p.sensorRow - 1);
+    EXPECT_EQ(p.sensors.lastSensorRun, 36000) << "the sensors ran at 10:00:00";
+    EXPECT_NE(m.page.rowText(p.sensorRow).find("Echo"), std::string::npos);
+  }
 }
 
 TEST_F(DispatcherTest, DosShellRunsTheCommandProcessorAndGivesTheScreenBack) {

@@ -283,6 +283,29 @@ TEST_F(MenuBarTest, OneRowBarPlaceholder) {
   EXPECT_EQ(pull.attribute, kBarAttr);
 }
 
+TEST_F(MenuBarTest, F1ShowsTheHelpOfTheTitleOrTheItem) {
+  for (int n : {1, 2, 23}) dialogtest::writeHelpScreen(home, n);
+  struct Case {
+    int start;
+    std::string want;
+    int escapes;  // after the one that closes the help: 1 from the bar or a placeholder, 2 from a pull-down
+  };
+  for (const Case& c : std::vector<Case>{{0, "HELP1", 1}, {200, "HELP2", 1}, {203, "HELP23", 2}, {101, "HELP1", 1}}) {
+    SCOPED_TRACE(c.start);
+    std::vector<std::string> seen;
+    m.onWait = [&](HeadlessMachine&) { seen.push_back(textAt(10, 10, static_cast<int>(c.want.size()))); };
+    std::vector<PcKey> typed{kF1, kEsc};
+    for (int i = 0; i < c.escapes; ++i) typed.push_back(kEsc);
+    EXPECT_EQ(run(c.start, typed), 0);
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen[1], c.want);
+  }
+  m.onWait = nullptr;
+  // Without a help screen F1 shows nothing and the menu goes on.
+  EXPECT_EQ(run(301, {kF1, kEnter}), 301);
+  EXPECT_EQ(p.lastExitKey, 0);
+}
+
 TEST_F(MenuBarTest, DrawMenuItemByKind) {
   set(6, 1, kind::kItem, 't', 0, "Item");
   set(6, 2, kind::kCheckedItem, 'h', 0, "Check");

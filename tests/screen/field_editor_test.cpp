@@ -202,6 +202,21 @@ TEST_F(FieldEditorTest, AnInputBoxIsAsWideAsItsTitlePlusTheFrame) {
   }
 }
 
+TEST_F(FieldEditorTest, F1ShowsTheFieldHelpScreenAndEditingGoesOn) {
+  dialogtest::writeHelpScreen(home, 5);
+  p.fields.fieldHelpIndex = 5;
+  std::vector<std::string> rows;
+  m.onWait = [&](HeadlessMachine&) { rows.push_back(textAt(10, 10, 5)); };
+  keys({sc(scan::kF1), kEsc, ch('9'), kEnter});
+  std::string text = "12 ";
+  int touched = 0;
+  p.fields.inputBox(3, 3, "", text, touched, 0x70, 0, 0, 0);
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_EQ(rows[1], "HELP5") << "help is on the screen while it waits for Esc";
+  EXPECT_EQ(p.lastExitKey, 0);
+  EXPECT_EQ(text, "92 ") << "F1 marks the field touched: the typed key overwrites instead of clearing the field";
+}
+
 struct ChoiceCase {
   const char* name;
   int pair;
