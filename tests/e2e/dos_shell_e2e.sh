@@ -4,29 +4,36 @@
 # Usage: dos_shell_e2e.sh <program-folder> <source-dir>
 set -euo pipefail
 
-program_dir=$1
-command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
+program_dir=${1:?program folder}
+command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 0; }
 [ -x "$program_dir/vantorix" ] || { echo "no program in $program_dir"; exit 1; }
 
 # The program writes its settings beside itself: run a copy in a directory of our own.
-work=$(mktemp -d)
-cp -r "$program_dir"/. "$work"/
-socket="vx-dos-shell-$$"
+work=$(mktemp -d "${TMPDIR:-/tmp}/vx-dos-shell-e2e.XXXXXX")
+socket="vx-dos-shell-$$-$RANDOM"
 tm() { tmux -f /dev/null -L "$socket" "$@"; }
 cleanup() {
-  tm kill-server 2>/dev/null || true
+  tm kill-server >/dev/null 2>&1 || true
   rm -rf "$work"
 }
 trap cleanup EXIT
+cp -R "$program_dir"/. "$work"/
 
+# The pane's text, taken whole before it is searched (no capture cut short by a reader that stops early).
 pane() { tm capture-pane -p -t vx; }
-# Figures and the clock change from pass to pass; the layout and the texts do not.
-layout() { pane | sed 's/[0-9]/#/g'; }
+shows() {
+  local text
+  text=$(pane)
+  grep -qF -- "$1" <<<"$text"
+}
+# What stays put from pass to pass: the labels and names. Figures and the clock become #, the status strips
+# (random in demo mode) and runs of blanks go.
+layout() { pane | sed -E 's/(^|[^A-Za-z0-9])[0-9][0-9.:]*/\1#/g; s/(█)+//g; s/ +/ /g; s/ $//'; }
 
 # Waits up to $2 seconds for the pane to show the text $1.
 wait_for() {
   local deadline=$((SECONDS + $2))
-  until pane | grep -qF -- "$1"; do
+  until shows "$1"; do
     if ((SECONDS >= deadline)); then
       echo "timed out waiting for: $1"
       echo "---- pane ----"
@@ -36,19 +43,43 @@ wait_for() {
     sleep 0.2
   done
 }
+wait_gone() {
+  local deadline=$((SECONDS + $2))
+  while shows "$1"; do
+    if ((SECONDS >= deadline)); then
+      echo "still on the screen: $1"
+      echo "---- pane ----"
+      pane
+      return 1
+    fi
+    sleep 0.2
+  done
+}
 
 tm new-session -d -s vx -x 80 -y 25 \
-  "cd '$work' && env -u COMSPEC PS1='vx-prompt\$ ' ./vantorix /D; echo vx-ended-\$?; sleep 30"
+  "cd '$work' && env -u COMSPEC PS1='vx-prompt\$ ' ./vantorix /D; echo vx-ended-\$?; sleep 60"
 
-wait_for "FS4" 20
-wait_for "VANTORIX" 5
-sleep 1
+# Demo mode greets with its introduction window; Esc closes it and the monitor's panels show.
+wait_for "Press Esc to start" 30
+tm send-keys -t vx Escape
+wait_gone "Press Esc to start" 15
+wait_for "VOL4" 15
+# A whole pass drawn: the fourth server's panel is there.
+deadline=$((SECONDS + 15))
+until [ "$(layout | grep -c 'FS[1-4] # SYS VOL1 VOL2 VOL3 VOL4')" -eq 4 ]; do
+  if ((SECONDS >= deadline)); then
+    echo "the four panels never showed"
+    pane
+    exit 1
+  fi
+  sleep 0.2
+done
 before=$(layout)
 
 tm send-keys -t vx M-d
-wait_for "Type EXIT to Return to Vantorix . . ." 10
-wait_for "vx-prompt\$" 10
-if pane | grep -qF "FS1"; then
+wait_for "Type EXIT to Return to Vantorix . . ." 15
+wait_for "vx-prompt\$" 15
+if shows "VOL1"; then
   echo "the monitor panels are still shown under the command processor"
   pane
   exit 1
@@ -56,14 +87,14 @@ fi
 
 tm send-keys -t vx -l 'echo vx-shell-$((6*7))'
 tm send-keys -t vx Enter
-wait_for "vx-shell-42" 10
+wait_for "vx-shell-42" 15
 
 tm send-keys -t vx -l 'exit'
 tm send-keys -t vx Enter
-wait_for "FS1" 10
+wait_for "VOL4" 15
 
-# Every panel is back: the screen agrees with the one before the shell once a pass has redrawn its figures.
-deadline=$((SECONDS + 15))
+# Every panel is back: the screen agrees with the one before the shell in all but its figures.
+deadline=$((SECONDS + 20))
 until [ "$(layout)" = "$before" ]; do
   if ((SECONDS >= deadline)); then
     echo "the monitor screen did not come back as it was"
@@ -72,12 +103,12 @@ until [ "$(layout)" = "$before" ]; do
   fi
   sleep 0.3
 done
-if pane | grep -qF "Type EXIT"; then
+if shows "Type EXIT"; then
   echo "the notice is still on the screen"
   exit 1
 fi
 
 # The monitor still answers its keys: Alt+X ends it normally.
 tm send-keys -t vx M-x
-wait_for "vx-ended-" 10
+wait_for "vx-ended-0" 15
 echo "dos shell e2e: passed"

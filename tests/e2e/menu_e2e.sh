@@ -3,10 +3,11 @@
 # refresh rate set to 1 second, a sensor added with Alt+S, data recording switched on with its check mark.
 # Usage: menu_e2e.sh <program-folder> <source-dir>
 set -u
-program_dir=$1
+program_dir=${1:?program folder}
+command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 0; }
 
-work=$(mktemp -d)
-socket="vx-menu-e2e-$$"
+work=$(mktemp -d "${TMPDIR:-/tmp}/vx-menu-e2e.XXXXXX")
+socket="vx-menu-e2e-$$-$RANDOM"
 tmx() { tmux -f /dev/null -L "$socket" "$@"; }
 cleanup() {
   tmx kill-server 2>/dev/null
@@ -22,22 +23,37 @@ fail() {
 }
 
 screen() { tmx capture-pane -p; }
-# Waits up to $2 seconds (default 5) for text to show anywhere on the screen.
+# The screen's text, taken whole before it is searched.
+shows() {
+  local text
+  text=$(screen)
+  grep -qF -- "$1" <<<"$text"
+}
+# Waits up to $2 seconds (default 15) for text to show anywhere on the screen.
 wait_for() {
-  local text=$1 limit=${2:-5} i
-  for ((i = 0; i < limit * 10; i++)); do
-    screen | grep -qF -- "$text" && return 0
+  local text=$1 deadline=$((SECONDS + ${2:-15}))
+  until shows "$text"; do
+    ((SECONDS < deadline)) || fail "\"$text\" never appeared"
     sleep 0.1
   done
-  fail "\"$text\" never appeared"
 }
 wait_gone() {
-  local text=$1 limit=${2:-5} i
-  for ((i = 0; i < limit * 10; i++)); do
-    screen | grep -qF -- "$text" || return 0
+  local text=$1 deadline=$((SECONDS + ${2:-15}))
+  while shows "$text"; do
+    ((SECONDS < deadline)) || fail "\"$text\" did not go away"
     sleep 0.1
   done
-  fail "\"$text\" did not go away"
+}
+# Waits up to $2 seconds for $1 distinct screens in a row of captures: the monitor loop redrawing its panels.
+wait_redraws() {
+  local want=$1 deadline=$((SECONDS + $2)) last="" now n=0
+  while ((n < want)); do
+    ((SECONDS < deadline)) || return 1
+    now=$(screen | md5sum)
+    [ "$now" = "$last" ] || n=$((n + 1))
+    last=$now
+    sleep 0.2
+  done
 }
 keys() {
   tmx send-keys "$@"
@@ -49,10 +65,10 @@ cp -r "$program_dir"/. "$work"/
 LANG=C.UTF-8 tmx -u new-session -d -x 80 -y 25 "cd '$work' && ./vantorix /D; echo PROGRAM-ENDED; sleep 30"
 
 # Demo mode opens with its introduction screen; Esc closes it and the monitor runs.
-sleep 1
+wait_for "Press Esc to start" 30
 keys Escape
-wait_for "Options"
-wait_for "Sensors"
+wait_gone "Press Esc to start"
+wait_for "VOL4"
 
 # F10 opens the bar; Right and Down move through the pull-downs; Esc twice gives the monitor back.
 keys F10
@@ -69,8 +85,9 @@ wait_for "Refresh rate"
 keys Escape
 wait_gone "Refresh rate"
 keys Escape
-sleep 0.3
-screen | grep -qF "Sensor A" && fail "the menu did not close"
+# The monitor loop goes on: the panels are redrawn again (the default refresh is 3 seconds).
+wait_redraws 3 30 || fail "the monitor did not go on after the menu closed"
+shows "Sensor A" && fail "the menu did not close"
 
 # The refresh rate: Alt+O opens Options; the third item is the refresh rate box.
 keys M-o
@@ -83,9 +100,9 @@ wait_gone "[ Screen Refresh Rate ]"
 keys Escape
 keys Escape
 wait_gone "Refresh rate"
-# With a one-second refresh the panels and the clock change at least three times in four seconds.
-distinct=$(for i in 1 2 3 4 5 6 7 8; do screen | md5sum; sleep 0.5; done | sort -u | wc -l)
-[ "$distinct" -ge 3 ] || fail "the screen changed only $distinct times in four seconds"
+# With a one-second refresh the panels change at least four times in six seconds (every 3 seconds before).
+distinct=$(for i in $(seq 12); do screen | md5sum; sleep 0.5; done | sort -u | wc -l)
+[ "$distinct" -ge 5 ] || fail "the screen showed only $distinct different states in six seconds"
 [ "$(od -An -tu1 -j24 -N4 "$work/VANTORIX.CFG" | tr -s ' ')" = " 0 0 128 63" ] ||
   fail "VANTORIX.CFG does not hold a refresh rate of 1"
 
@@ -101,7 +118,7 @@ wait_gone "[ Sensor A ]"
 keys Escape
 keys Escape
 wait_gone "Sensor A"
-row=$(screen | sed -n 23p)
+row=$(screen | sed -n 23p)  # the sensor titles; the bars are on the row below
 echo "$row" | grep -qF "Disk" || fail "the sensor's title is not on the sensor row"
 bar=$(screen | sed -n 24p)
 echo "$bar" | grep -qF "█" || fail "the sensor's bar is not drawn"
@@ -109,7 +126,7 @@ echo "$bar" | grep -qF "█" || fail "the sensor's bar is not drawn"
 # Data recording: File, item 1; the menu comes back on it with its check mark.
 keys M-f
 wait_for "DOS shell"
-screen | grep -qF "√" && fail "a check mark before recording was switched on"
+shows "√" && fail "a check mark before recording was switched on"
 keys Enter
 wait_for "√Data recording"
 keys Escape

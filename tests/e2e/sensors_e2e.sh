@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Six sensors in a real terminal: exit codes 0, 1, 2 and 3, a command that kills itself with SIGINT, and an
-# empty slot show their six bars on the bottom row; the sensor that prints a line leaves the terminal intact.
+# empty slot show their six bars on the bar row; the sensor that prints a line leaves the terminal intact.
 # Usage: sensors_e2e.sh <program-folder> <source-dir>
 set -euo pipefail
 
 program_dir=${1:?program folder}
 work=$(mktemp -d "${TMPDIR:-/tmp}/vx-sensors-e2e.XXXXXX")
-socket="vx-sensors-e2e-$$"
+socket="vx-sensors-e2e-$$-$RANDOM"
 tmx() { tmux -f /dev/null -L "$socket" "$@"; }
 cleanup() {
   tmx kill-server >/dev/null 2>&1 || true
@@ -27,15 +27,42 @@ record() { printf '%-10.10s%-50.50s' "$1" "$2"; }
   record "KILLED" 'kill -INT $$'
   record "" ""
 } >"$work/SENSORS.CFG"
+# Settings: every field 0 (its default) but a sample interval of half a second, so the sensors run at the end
+# of every pass, also in the first minutes after midnight.
+printf '\0%.0s' $(seq 28) >"$work/VANTORIX.CFG"
+printf '\0\0\0\077' >>"$work/VANTORIX.CFG"
 size=$(wc -c <"$work/SENSORS.CFG")
 [ "$size" -eq 360 ] || { echo "SENSORS.CFG is $size bytes"; exit 1; }
+[ "$(od -An -tu1 "$work/VANTORIX.CFG" | tr -s ' \n' ' ')" = " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 63 " ] ||
+  { echo "VANTORIX.CFG is not as meant"; exit 1; }
 
 tmx new-session -d -x 80 -y 25 -s e2e "cd '$work' && exec ./vantorix /D"
 
 # Background colour (ANSI 0-7, or d for the default) and character of every cell of one pane row, one per line.
 cells() {
   tmx capture-pane -p -e -N -t e2e -S "$(($1 - 1))" -E "$(($1 - 1))" | awk '
-    BEGIN { bg = "d"; out = "" }
+    # A 256-colour palette entry as the nearest of the eight ANSI colours (VGA shades, ANSI order).
+    function ansi(n,    r, g, b, lv, best, bd, k, d) {
+      if (n < 8) return n
+      if (n < 16) return n - 8
+      if (n >= 232) { r = g = b = 8 + 10 * (n - 232) }
+      else {
+        split("0 95 135 175 215 255", lv, " ")
+        n -= 16; r = lv[int(n / 36) + 1]; g = lv[int(n / 6) % 6 + 1]; b = lv[n % 6 + 1]
+      }
+      best = 0; bd = -1
+      for (k = 0; k < 8; k++) {
+        d = (r - vr[k]) ^ 2 + (g - vg[k]) ^ 2 + (b - vb[k]) ^ 2
+        if (bd < 0 || d < bd) { bd = d; best = k }
+      }
+      return best
+    }
+    BEGIN {
+      bg = "d"
+      split("0 170 0 170 0 170 0 170", t, " "); for (k = 0; k < 8; k++) vr[k] = t[k + 1]
+      split("0 0 170 85 0 0 170 170", t, " "); for (k = 0; k < 8; k++) vg[k] = t[k + 1]
+      split("0 0 0 0 170 170 170 170", t, " "); for (k = 0; k < 8; k++) vb[k] = t[k + 1]
+    }
     {
       line = $0
       while (length(line) > 0) {
@@ -50,7 +77,7 @@ cells() {
             else if (v >= 40 && v <= 47) bg = v - 40
             else if (v >= 100 && v <= 107) bg = v - 100
             else if (v == 49) bg = "d"
-            else if ((v == 38 || v == 48) && p[i + 1] == 5) { if (v == 48) bg = p[i + 2] % 8; i += 2 }
+            else if ((v == 38 || v == 48) && p[i + 1] == 5) { if (v == 48) bg = ansi(p[i + 2] + 0); i += 2 }
             else if ((v == 38 || v == 48) && p[i + 1] == 2) i += 4
           }
           continue
@@ -65,6 +92,7 @@ cells() {
 
 # Expected backgrounds of the bar row, sensor by sensor (first column, width, ANSI background).
 #   green (0 on 2), yellow bar (14 on 0, solid blocks), red (0 on 4), cleared (1 on 3), red, empty (7 on 1)
+#   ANSI numbers the backgrounds 2 green, 0 black, 1 red, 6 cyan, 4 blue.
 expect_bars() {
   local row=$1 mapfile_out
   mapfile -t mapfile_out < <(cells "$row")
@@ -80,30 +108,46 @@ expect_bars() {
   done
 }
 
-# Demo mode opens with its introduction screen: Esc leaves it, and the first pass runs the sensors.
+# The pane's text, taken whole before it is searched.
+shows() {
+  local text
+  text=$(tmx capture-pane -p -t e2e)
+  grep -qF -- "$1" <<<"$text"
+}
+
+# Demo mode opens with its introduction window: Esc closes it, and the first pass runs the sensors.
+deadline=$((SECONDS + 30))
+until shows "Press Esc to start"; do
+  if ((SECONDS >= deadline)); then echo "no introduction window:"; tmx capture-pane -p -t e2e; exit 1; fi
+  sleep 0.2
+done
+tmx send-keys -t e2e Escape
+
+# The titles stand on row 23, the bars on row 24.
 ok=0
-for i in $(seq 1 100); do
-  if expect_bars 25; then ok=1; break; fi
-  if [ $((i % 15)) -eq 5 ]; then tmx send-keys -t e2e Escape; fi
+deadline=$((SECONDS + 60))
+while ((SECONDS < deadline)); do
+  if expect_bars 24; then ok=1; break; fi
   sleep 0.2
 done
 if [ "$ok" -ne 1 ]; then
   echo "the bar row never showed the six expected bars; screen was:"
   tmx capture-pane -p -t e2e
-  cells 25 | tr '\n' '|'; echo
+  cells 24 | tr '\n' '|'; echo
   exit 1
 fi
 
 screen=$(tmx capture-pane -p -t e2e)
 # The printed line is console text on the page: the title bar still heads the screen, the sensor titles still
-# stand on row 24 and nothing scrolled the terminal.
+# stand on row 23 and nothing scrolled the terminal.
 title_row=$(sed -n 1p <<<"$screen")
-sensor_row=$(sed -n 24p <<<"$screen")
+sensor_row=$(sed -n 23p <<<"$screen")
 case "$title_row" in *"VANTORIX  File  Options  Sensors"*) ;; *) echo "title bar gone: $title_row"; exit 1 ;; esac
 for t in PRINTS WARNING ALARM THREE KILLED; do
-  case "$sensor_row" in *"$t"*) ;; *) echo "sensor title $t missing from row 24: $sensor_row"; exit 1 ;; esac
+  case "$sensor_row" in *"$t"*) ;; *) echo "sensor title $t missing from row 23: $sensor_row"; exit 1 ;; esac
 done
-lines=$(wc -l <<<"$screen")
+# (Counted on the capture itself: a command substitution drops the empty rows at the foot.)
+lines=$(tmx capture-pane -p -t e2e | wc -l)
 [ "$lines" -eq 25 ] || { echo "pane holds $lines lines"; exit 1; }
 
 # Alt+X ends the program and gives the terminal back.
