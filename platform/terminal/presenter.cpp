@@ -236,8 +236,8 @@ void Presenter::present(const TextPage& page) {
   if (columns_ < kMinColumns || rows_ < kMinRows) {
     if (!noticeShown_ || !frameValid_) {
       werase(stdscr);
-      const std::string notice = "VANTORIX needs a terminal of at least 80 x 24; this one is " +
-                                 std::to_string(columns_) + " x " + std::to_string(rows_) + ".";
+      const std::string notice = "VANTORIX needs 80 x 24 or larger (this is " + std::to_string(columns_) + " x " +
+                                 std::to_string(rows_) + ")";
       mvwaddnstr(stdscr, 0, 0, notice.c_str(), columns_);
       noticeShown_ = true;
       frameValid_ = true;

@@ -142,7 +142,7 @@ TEST(Presenter, SmallTerminalShowsANoticeUntilResized) {
   write(page, 25, 1, "row twenty-five", 0x07);
   screen.presenter->present(page);
   const std::string notice = screen.sent();
-  EXPECT_TRUE(has(notice, "needs a terminal of at least 80 x 24")) << notice;
+  EXPECT_TRUE(has(notice, "VANTORIX needs 80 x 24 or larger (this is 60 x 20)")) << notice;
   EXPECT_FALSE(has(notice, "top row")) << notice;
 
   // 80 x 24: rows 1-24 without complaint, everything repainted
@@ -153,7 +153,7 @@ TEST(Presenter, SmallTerminalShowsANoticeUntilResized) {
   EXPECT_TRUE(has(shown, "top row")) << shown;
   EXPECT_TRUE(has(shown, "row twenty-four")) << shown;
   EXPECT_FALSE(has(shown, "row twenty-five")) << shown;
-  EXPECT_FALSE(has(shown, "needs a terminal")) << shown;
+  EXPECT_FALSE(has(shown, "needs 80 x 24")) << shown;
 
   // a resize repaints everything, even at the same size
   screen.presenter->syncSize();
