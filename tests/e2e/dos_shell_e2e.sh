@@ -11,6 +11,9 @@ command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 0; }
 # The program writes its settings beside itself: run a copy in a directory of our own.
 work=$(mktemp -d "${TMPDIR:-/tmp}/vx-dos-shell-e2e.XXXXXX")
 socket="vx-dos-shell-$$-$RANDOM"
+# The server's socket lives in the temp directory too, so nothing is left behind once it is removed.
+mkdir "$work/.tmux"
+export TMUX_TMPDIR="$work/.tmux"
 tm() { tmux -f /dev/null -L "$socket" "$@"; }
 cleanup() {
   tm kill-server >/dev/null 2>&1 || true

@@ -8,6 +8,9 @@ command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 0; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vx-menu-e2e.XXXXXX")
 socket="vx-menu-e2e-$$-$RANDOM"
+# The server's socket lives in the temp directory too, so nothing is left behind once it is removed.
+mkdir "$work/.tmux"
+export TMUX_TMPDIR="$work/.tmux"
 tmx() { tmux -f /dev/null -L "$socket" "$@"; }
 cleanup() {
   tmx kill-server 2>/dev/null

@@ -7,6 +7,9 @@ set -euo pipefail
 program_dir=${1:?program folder}
 work=$(mktemp -d "${TMPDIR:-/tmp}/vx-sensors-e2e.XXXXXX")
 socket="vx-sensors-e2e-$$-$RANDOM"
+# The server's socket lives in the temp directory too, so nothing is left behind once it is removed.
+mkdir "$work/.tmux"
+export TMUX_TMPDIR="$work/.tmux"
 tmx() { tmux -f /dev/null -L "$socket" "$@"; }
 cleanup() {
   tmx kill-server >/dev/null 2>&1 || true
