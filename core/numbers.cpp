@@ -16,9 +16,16 @@ struct Decimal {
   int exponent = 0;
 };
 
-Decimal significantDigits(double magnitude, int digits) {
+// The shortest digits (at most `digits` of them) that read back as the same value at its precision, so the
+// double nearest 85.15 is written 85.15 and not 85.15000000000001.
+Decimal significantDigits(double magnitude, int digits, bool single) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*e", digits - 1, magnitude);
+  for (int precision = 1; precision <= digits; ++precision) {
+    std::snprintf(buf, sizeof buf, "%.*e", precision - 1, magnitude);
+    const double back = std::strtod(buf, nullptr);
+    const bool same = single ? static_cast<float>(back) == static_cast<float>(magnitude) : back == magnitude;
+    if (same || precision == digits) break;
+  }
   Decimal d;
   const std::string text(buf);
   const std::size_t e = text.find('e');
@@ -89,7 +96,7 @@ std::string numberText(double value, Precision precision) {
   // Whole numbers show every digit they have.
   if (magnitude < 1e16 && magnitude == std::floor(magnitude)) return sign + wholeDigits(magnitude);
 
-  const Decimal d = significantDigits(magnitude, digits);
+  const Decimal d = significantDigits(magnitude, digits, precision == Precision::Single);
   const int count = static_cast<int>(d.digits.size());
   std::string body;
   if (d.exponent >= digits || d.exponent < -digits) {
@@ -125,6 +132,12 @@ std::int64_t roundHalfEven(double value) {
 }
 
 double roundTo(double x, int n) {
+  // For decimals (n < 0) the scale is applied as a whole power of ten, which is exact, so 85.15 comes back as
+  // the double nearest 85.15 rather than 8515 x 0.01 (85.15000000000001).
+  if (n < 0) {
+    const double scale = std::pow(10.0, -n);
+    return std::floor(x * scale + 0.5) / scale;
+  }
   const double p = std::pow(10.0, n);
   return std::floor(x / p + 0.5) * p;
 }

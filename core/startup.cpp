@@ -85,6 +85,8 @@ void startUp(Program& p, std::string_view commandTail) {
 
   // Home directory, and demo mode exactly when no NetWare shell answers.
   p.nw.locateProgramHome(fileNameOf(m.executablePath()));
+  // The help screen file lives beside the program like its other files, wherever it was started from.
+  p.helpSource.directory = padRight(p.homeDir, std::max<std::size_t>(52, p.homeDir.size()));
 
   if (!p.demoMode && !p.nw.hasConsoleRights()) {
     m.console.writeLine("You must have console rights to run VANTORIX.");

@@ -59,6 +59,9 @@ TEST(RoundTo, TwoDecimalsHalvesUpward) {
                                          {-0.125, -0.12}, {102.4, 102.4}, {2457.6, 2457.6}})
     EXPECT_NEAR(roundTo(c.x, -2), c.want, 1e-9) << c.x;
   EXPECT_DOUBLE_EQ(roundTo(1234.0, 2), 1200.0);
+  // Two decimals come back as the double nearest the decimal figure, so the number text is the figure itself.
+  EXPECT_EQ(numberText(roundTo(8515.0 * 4096 / 4096 / 100, -2), Precision::Double), " 85.15");
+  EXPECT_EQ(numberText(roundTo(34877440.0 / 1e6, -2), Precision::Double), " 34.88");
 }
 
 TEST(FormatPicture, RightAlignsAndMarksOverflow) {

@@ -121,6 +121,26 @@ TEST_F(StartUpTest, TitleBarAndMonitorInDemoMode) {
   EXPECT_TRUE(std::filesystem::exists(home.path("SENSORS.CFG")));
 }
 
+TEST_F(StartUpTest, DemoIntroductionIsFoundBesideTheProgramWhateverTheCurrentDirectory) {
+  const std::filesystem::path help = std::filesystem::path(VANTORIX_HOME_DIR) / "VANTORIX.HLP";
+  if (!std::filesystem::exists(help) || !std::filesystem::exists(home.path("VANTORIX.MNU")))
+    GTEST_SKIP() << "the program folder has no data files";
+  std::filesystem::copy_file(help, home.path("VANTORIX.HLP"));
+  testing::TempHome elsewhere;
+  std::filesystem::current_path(elsewhere.dir());
+  std::vector<int> windowsAtWait;
+  m.onWait = [&](HeadlessMachine& hm) {
+    windowsAtWait.push_back(p.windows.windowCount());
+    if (windowsAtWait.size() == 2) hm.type(PcKey::character(27));
+    if (windowsAtWait.size() == 3) hm.type(kAltX);
+  };
+  const auto result = start("/d");
+  ASSERT_TRUE(result.exit.has_value()) << "idle: " << result.idle;
+  ASSERT_GE(windowsAtWait.size(), 3U);
+  EXPECT_EQ(windowsAtWait[1], 1) << "the introduction window is open at the first key wait after the banner";
+  EXPECT_EQ(windowsAtWait[2], 0);
+}
+
 TEST_F(StartUpTest, KeyDuringTheBannerCutsTheWaitAndStaysQueued) {
   m.type(kAltX);
   const std::int64_t started = m.nowMs();
