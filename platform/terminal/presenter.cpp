@@ -52,6 +52,67 @@ bool takesShapeSequence(std::string_view type) {
   return true;
 }
 
+// A sequence filled in by the terminal's description; empty when the capability is missing.
+std::string withParameters(const std::string& cap, int a, int b = 0) {
+  if (cap.empty()) return {};
+  const char* s = tiparm(cap.c_str(), a, b);
+  return s != nullptr ? std::string(s) : std::string();
+}
+
+// The parameters of a sequence that is a plain select-graphic-rendition (ESC [ digits;... m) at its end:
+// where that part starts, or npos.
+std::size_t sgrTail(const std::string& seq) {
+  const std::size_t start = seq.rfind("\x1b[");
+  if (start == std::string::npos || seq.size() < start + 3 || seq.back() != 'm') return std::string::npos;
+  for (std::size_t i = start + 2; i + 1 < seq.size(); ++i) {
+    if ((seq[i] < '0' || seq[i] > '9') && seq[i] != ';') return std::string::npos;
+  }
+  return start;
+}
+
+// Appends rendition sequences, joining consecutive plain ones into one: ESC[38;5;16m ESC[48;5;19m goes
+// out as ESC[38;5;16;48;5;19m, which the terminal reads the same.
+class SgrJoiner {
+ public:
+  explicit SgrJoiner(std::string& out) : out_(out) {}
+  ~SgrJoiner() { flush(); }
+  SgrJoiner(const SgrJoiner&) = delete;
+  SgrJoiner& operator=(const SgrJoiner&) = delete;
+  void add(const std::string& seq) {
+    if (seq.empty()) return;
+    const std::size_t tail = sgrTail(seq);
+    if (tail == std::string::npos) {
+      flush();
+      out_ += seq;
+      return;
+    }
+    if (tail > 0) {
+      flush();
+      out_.append(seq, 0, tail);
+    }
+    std::string_view params(seq.data() + tail + 2, seq.size() - tail - 3);
+    if (!params_.empty()) params_.push_back(';');
+    if (params.empty()) {
+      params_.push_back('0');
+    } else {
+      params_.append(params);
+    }
+  }
+
+ private:
+  void flush() {
+    if (params_.empty()) return;
+    out_ += "\x1b[";
+    out_ += params_;
+    out_ += 'm';
+    params_.clear();
+  }
+  std::string& out_;
+  std::string params_;
+};
+
+bool isBlank(TextCell cell) { return cell.ch == ' ' || cell.ch == 0; }
+
 }  // namespace
 
 void useUtf8Locale() {
@@ -93,6 +154,28 @@ Presenter::Presenter(int inFd, int outFd, const char* terminalType) : outFd_(out
     }
   }
   for (int c = 0; c < 16; ++c) colour256_[c] = vga::nearest256(c);
+  sgr0_ = capability("sgr0");
+  blink_ = capability("blink");
+  bold_ = capability("bold");
+  reverse_ = capability("rev");
+  cup_ = capability("cup");
+  hpa_ = capability("hpa");
+  cuf_ = capability("cuf");
+  cuf1_ = capability("cuf1");
+  const int colourSlots = mode_ == ColourMode::kMono ? 0 : std::min(colours_, 256);
+  const std::string setaf = capability("setaf");
+  const std::string setab = capability("setab");
+  for (int c = 0; c < colourSlots; ++c) {
+    foregroundSeq_.push_back(withParameters(setaf, c));
+    backgroundSeq_.push_back(withParameters(setab, c));
+  }
+  for (int ch = 0; ch < 256; ++ch) {
+    std::string utf8;
+    cp437::appendUtf8(utf8, cp437::glyph(static_cast<std::uint8_t>(ch)));
+    glyphs_.push_back(std::move(utf8));
+  }
+  clearsToBackground_ = tigetflag(const_cast<char*>("bce")) > 0;
+  noBottomRight_ = tigetflag(const_cast<char*>("am")) > 0 && tigetflag(const_cast<char*>("xenl")) <= 0;
 
   const std::string type = terminalType != nullptr ? terminalType : termname();
   const std::string ss = capability("Ss");
@@ -148,7 +231,10 @@ void Presenter::syncSize() {
 void Presenter::suspend() {
   if (screen_ == nullptr || suspended_) return;
   set_term(screen_);
+  resetPen();
   endwin();
+  penKnown_ = false;
+  cursorRow_ = cursorColumn_ = -1;
   writeRaw(std::string(kAltPrefixOff) + shapeReset_ + cursorNormal_);
   suspended_ = true;
   cursor_ = CursorLook::kUnknown;
@@ -169,40 +255,87 @@ void Presenter::ringBell() {
   beep();
 }
 
-short Presenter::pairFor(int foreground, int background) {
-  const auto key = std::make_pair(foreground, background);
-  if (const auto found = pairs_.find(key); found != pairs_.end()) return found->second;
-  if (nextPair_ >= COLOR_PAIRS || nextPair_ == SHRT_MAX) return 0;  // every pair taken: default colours
-  const short pair = nextPair_++;
-  init_pair(pair, static_cast<short>(foreground), static_cast<short>(background));
-  pairs_.emplace(key, pair);
-  return pair;
-}
-
-void Presenter::drawCell(int row, int column, TextCell cell) {
-  const vga::SplitAttribute a = vga::split(cell.attr);
-  attr_t look = a.blink ? A_BLINK : A_NORMAL;
-  short pair = 0;
+Presenter::Pen Presenter::penFor(std::uint8_t attr) const {
+  const vga::SplitAttribute a = vga::split(attr);
+  Pen pen;
+  if (a.blink) pen.flags |= Pen::kBlink;
   switch (mode_) {
     case ColourMode::k256:
-      pair = pairFor(colour256_[a.foreground], colour256_[a.background]);
+      pen.foreground = colour256_[a.foreground];
+      pen.background = colour256_[a.background];
       break;
     case ColourMode::k16:
-      pair = pairFor(vga::ansiIndex(a.foreground), vga::ansiIndex(a.background));
+      pen.foreground = vga::ansiIndex(a.foreground);
+      pen.background = vga::ansiIndex(a.background);
       break;
     case ColourMode::k8:
-      pair = pairFor(vga::ansiIndex(a.foreground & 7), vga::ansiIndex(a.background));
-      if ((a.foreground & 8) != 0) look |= A_BOLD;
+      pen.foreground = vga::ansiIndex(a.foreground & 7);
+      pen.background = vga::ansiIndex(a.background);
+      if ((a.foreground & 8) != 0) pen.flags |= Pen::kBold;
       break;
     case ColourMode::kMono:
-      if (a.background != 0) look |= A_REVERSE;
-      if ((a.foreground & 8) != 0) look |= A_BOLD;
+      if (a.background != 0) pen.flags |= Pen::kReverse;
+      if ((a.foreground & 8) != 0) pen.flags |= Pen::kBold;
       break;
   }
-  const wchar_t text[2] = {static_cast<wchar_t>(cp437::glyph(cell.ch)), L'\0'};
-  cchar_t cc;
-  setcchar(&cc, text, look, pair, nullptr);
-  mvwadd_wch(stdscr, row, column, &cc);  // the bottom-right cell reports ERR yet is drawn
+  return pen;
+}
+
+void Presenter::appendPen(std::string& out, const Pen& want) {
+  if (penKnown_ && pen_ == want) return;
+  SgrJoiner sgr(out);
+  Pen from = pen_;
+  // renditions only go off with the reset, which also gives back the terminal's own colours
+  if (!penKnown_ || (from.flags & ~want.flags) != 0 || (want.foreground < 0 && from.foreground >= 0) ||
+      (want.background < 0 && from.background >= 0)) {
+    sgr.add(sgr0_);
+    from = Pen{};
+  }
+  const auto colour = [](const std::vector<std::string>& seqs, int c) {
+    return c >= 0 && c < static_cast<int>(seqs.size()) ? seqs[static_cast<std::size_t>(c)] : std::string();
+  };
+  if (want.foreground != from.foreground) sgr.add(colour(foregroundSeq_, want.foreground));
+  if (want.background != from.background) sgr.add(colour(backgroundSeq_, want.background));
+  const unsigned added = want.flags & ~from.flags;
+  if ((added & Pen::kBlink) != 0) sgr.add(blink_);
+  if ((added & Pen::kBold) != 0) sgr.add(bold_);
+  if ((added & Pen::kReverse) != 0) sgr.add(reverse_);
+  pen_ = want;
+  penKnown_ = true;
+}
+
+void Presenter::appendMove(std::string& out, int row, int column) {
+  if (row == cursorRow_ && column == cursorColumn_) return;
+  std::string best = withParameters(cup_, row, column);
+  const auto consider = [&best](std::string seq) {
+    if (!seq.empty() && (best.empty() || seq.size() < best.size())) best = std::move(seq);
+  };
+  if (row == cursorRow_ && cursorColumn_ >= 0) {
+    consider(withParameters(hpa_, column));
+    if (column == cursorColumn_ + 1) consider(cuf1_);
+    if (column > cursorColumn_ + 1) consider(withParameters(cuf_, column - cursorColumn_));
+  }
+  out += best;
+  cursorRow_ = row;
+  cursorColumn_ = column;
+}
+
+void Presenter::appendCell(std::string& out, int row, int column, TextCell cell) {
+  appendMove(out, row, column);
+  appendPen(out, penFor(cell.attr));
+  out += glyphs_[cell.ch];
+  if (column + 1 >= columns_) {
+    cursorRow_ = cursorColumn_ = -1;  // at the right margin the next write may wrap: position anew
+  } else {
+    ++cursorColumn_;
+  }
+}
+
+void Presenter::resetPen() {
+  if (penKnown_ && pen_ == Pen{}) return;
+  writeRaw(sgr0_);
+  pen_ = Pen{};
+  penKnown_ = true;
 }
 
 void Presenter::sendCursorShape(CursorLook look) {
@@ -217,16 +350,31 @@ void Presenter::sendCursorShape(CursorLook look) {
   cursor_ = look;
 }
 
-void Presenter::placeCursor(const TextPage& page, int shownRows) {
+void Presenter::placeCursor(std::string& out, const TextPage& page, int shownRows) {
   const BiosData& bios = page.bios;
   if (!bios.cursorVisible() || bios.cursorRow >= shownRows || bios.cursorColumn >= TextPage::kColumns) {
     sendCursorShape(CursorLook::kHidden);
     return;
   }
+  appendMove(out, bios.cursorRow, bios.cursorColumn);
+  writeRaw(out);
+  out.clear();
   // a start line near the top of the cell is the block cursor, else the underline
   const int start = bios.cursorStartLine & 0x1F;
   sendCursorShape(start <= 3 ? CursorLook::kBlock : CursorLook::kUnderline);
-  wmove(stdscr, bios.cursorRow, bios.cursorColumn);
+}
+
+void Presenter::showNotice() {
+  resetPen();
+  werase(stdscr);
+  const std::string notice = "VANTORIX needs 80 x 24 or larger (this is " + std::to_string(columns_) + " x " +
+                             std::to_string(rows_) + ")";
+  mvwaddnstr(stdscr, 0, 0, notice.c_str(), columns_);
+  clearok(curscr, TRUE);
+  sendCursorShape(CursorLook::kHidden);
+  wnoutrefresh(stdscr);
+  doupdate();
+  cursorRow_ = cursorColumn_ = -1;
 }
 
 void Presenter::present(const TextPage& page) {
@@ -235,16 +383,10 @@ void Presenter::present(const TextPage& page) {
   const CursorLook before = cursor_;
   if (columns_ < kMinColumns || rows_ < kMinRows) {
     if (!noticeShown_ || !frameValid_) {
-      werase(stdscr);
-      const std::string notice = "VANTORIX needs 80 x 24 or larger (this is " + std::to_string(columns_) + " x " +
-                                 std::to_string(rows_) + ")";
-      mvwaddnstr(stdscr, 0, 0, notice.c_str(), columns_);
+      showNotice();
       noticeShown_ = true;
       frameValid_ = true;
     }
-    sendCursorShape(CursorLook::kHidden);
-    wnoutrefresh(stdscr);
-    doupdate();
     return;
   }
   const int shownRows = std::min(page.rows(), rows_);
@@ -252,24 +394,81 @@ void Presenter::present(const TextPage& page) {
     noticeShown_ = false;
     frameValid_ = false;
   }
+  std::string out;
+  bool drawAll = false;
   if (!frameValid_) {
+    // the library clears the terminal (and takes the alternate screen when it is new or given back)
+    resetPen();
     werase(stdscr);
+    clearok(curscr, TRUE);
+    wnoutrefresh(stdscr);
+    doupdate();
+    cursorRow_ = cursorColumn_ = -1;
     shownRows_ = shownRows;
     shown_.assign(static_cast<std::size_t>(shownRows) * TextPage::kColumns, TextCell{});
+    drawAll = true;
+    if (clearsToBackground_ && !clear_.empty()) {
+      // erase in the background most blank cells have: those cells need nothing more
+      int count[256] = {};
+      for (int row = 1; row <= shownRows; ++row) {
+        for (int column = 1; column <= TextPage::kColumns; ++column) {
+          const TextCell cell = page.cell(row, column);
+          if (isBlank(cell)) ++count[cell.attr];
+        }
+      }
+      const int most = static_cast<int>(std::max_element(std::begin(count), std::end(count)) - std::begin(count));
+      const TextCell blank{' ', static_cast<std::uint8_t>(most)};
+      appendPen(out, penFor(blank.attr));
+      out += clear_;
+      cursorRow_ = cursorColumn_ = 0;
+      shown_.assign(shown_.size(), blank);
+      drawAll = false;
+    }
   }
+  if (cursor_ != CursorLook::kHidden &&
+      (!page.bios.cursorVisible() || page.bios.cursorRow >= shownRows)) {
+    sendCursorShape(CursorLook::kHidden);  // hidden before drawing rather than after
+  }
+  // Unchanged cells between two changed ones in a row are written again when that costs less than the
+  // cursor move and colour change that skipping them takes.
+  constexpr int kLongestRewrite = 8;
+  std::string skip;
+  std::string rewrite;
   for (int row = 0; row < shownRows; ++row) {
+    TextCell* shown = &shown_[static_cast<std::size_t>(row) * TextPage::kColumns];
     for (int column = 0; column < TextPage::kColumns; ++column) {
       const TextCell cell = page.cell(row + 1, column + 1);
-      TextCell& was = shown_[static_cast<std::size_t>(row) * TextPage::kColumns + column];
-      if (frameValid_ && was == cell) continue;
-      drawCell(row, column, cell);
-      was = cell;
+      if (!drawAll && shown[column] == cell) continue;
+      if (noBottomRight_ && row == rows_ - 1 && column == columns_ - 1) continue;
+      if (row == cursorRow_ && cursorColumn_ >= 0 && cursorColumn_ < column &&
+          column - cursorColumn_ <= kLongestRewrite) {
+        const Pen pen = pen_;
+        const bool known = penKnown_;
+        const int cursorColumn = cursorColumn_;
+        skip.clear();
+        appendMove(skip, row, column);
+        appendPen(skip, penFor(cell.attr));
+        pen_ = pen;
+        penKnown_ = known;
+        cursorColumn_ = cursorColumn;
+        rewrite.clear();
+        for (int c = cursorColumn; c < column; ++c) appendCell(rewrite, row, c, shown[c]);
+        appendPen(rewrite, penFor(cell.attr));
+        pen_ = pen;
+        penKnown_ = known;
+        cursorRow_ = row;
+        cursorColumn_ = cursorColumn;
+        if (rewrite.size() <= skip.size()) {
+          for (int c = cursorColumn; c < column; ++c) appendCell(out, row, c, shown[c]);
+        }
+      }
+      appendCell(out, row, column, cell);
+      shown[column] = cell;
     }
   }
   frameValid_ = true;
-  placeCursor(page, shownRows);
-  wnoutrefresh(stdscr);
-  doupdate();
+  placeCursor(out, page, shownRows);
+  if (!out.empty()) writeRaw(out);
   if (cursor_ != before && decscusr_ && cursor_ != CursorLook::kHidden) {
     // DECSCUSR: 1 blinking block, 3 blinking underline, as the PC's cursor blinks
     writeRaw(cursor_ == CursorLook::kBlock ? "\x1b[1 q" : "\x1b[3 q");

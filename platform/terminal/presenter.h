@@ -6,9 +6,8 @@
 //
 // Works on any descriptor pair (the process's terminal, or a pseudo-terminal in tests and benchmarks).
 #include <cstdio>
-#include <map>
+#include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/text_page.h"
@@ -61,10 +60,25 @@ class Presenter {
  private:
   enum class ColourMode { kMono, k8, k16, k256 };
   enum class CursorLook { kUnknown, kHidden, kUnderline, kBlock };
+  // What a cell looks like on the terminal: colour indexes (-1 the terminal's own) and renditions.
+  struct Pen {
+    static constexpr unsigned kBlink = 1, kBold = 2, kReverse = 4;
+    int foreground = -1;
+    int background = -1;
+    unsigned flags = 0;
+    bool operator==(const Pen&) const = default;
+  };
 
-  void drawCell(int row, int column, TextCell cell);
-  short pairFor(int foreground, int background);
-  void placeCursor(const TextPage& page, int shownRows);
+  Pen penFor(std::uint8_t attr) const;
+  // Appends what changes the terminal's pen to want (colours and renditions in one sequence where the
+  // terminal's sequences allow it), or the cursor move to (row, column) by the shortest sequence.
+  void appendPen(std::string& out, const Pen& want);
+  void appendMove(std::string& out, int row, int column);
+  void appendCell(std::string& out, int row, int column, TextCell cell);
+  // The terminal back in the state the curses library believes: normal rendition.
+  void resetPen();
+  void showNotice();
+  void placeCursor(std::string& out, const TextPage& page, int shownRows);
   void sendCursorShape(CursorLook look);
   void writeRaw(const std::string& bytes);
 
@@ -77,13 +91,21 @@ class Presenter {
   int colours_ = 0;
   ColourMode mode_ = ColourMode::kMono;
   int colour256_[16] = {};
-  std::map<std::pair<int, int>, short> pairs_;
-  short nextPair_ = 1;
   bool decscusr_ = false;         // the terminal takes the cursor shape sequence
   std::string shapeReset_;
   std::string cursorNormal_;
   std::string restoreSequence_;
   std::string clear_ = "\x1b[H\x1b[2J";
+  // The terminal's own sequences, as its description gives them.
+  std::string sgr0_, blink_, bold_, reverse_, cup_, hpa_, cuf_, cuf1_;
+  std::vector<std::string> foregroundSeq_, backgroundSeq_;  // by colour index
+  std::vector<std::string> glyphs_;                          // UTF-8 of each character value
+  bool clearsToBackground_ = false;  // erasing fills with the current background colour
+  bool noBottomRight_ = false;       // writing the bottom-right cell would scroll the terminal
+  Pen pen_;
+  bool penKnown_ = true;            // the library starts (and leaves each update) in the normal rendition
+  int cursorRow_ = -1;               // where the terminal's cursor is (-1: not known)
+  int cursorColumn_ = -1;
   bool suspended_ = false;
   bool noticeShown_ = false;
   bool frameValid_ = false;       // shown_ holds what the terminal shows

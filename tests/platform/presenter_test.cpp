@@ -6,8 +6,10 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/terminal/vga_colours.h"
 
@@ -61,6 +63,41 @@ class PtyScreen {
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// The renditions set in everything sent, one entry per setting ("1", "33", "48;5;19"): the terminal reads
+// ESC[33m ESC[44m and ESC[33;44m alike.
+std::vector<std::string> renditions(const std::string& text) {
+  std::vector<std::string> out;
+  for (std::size_t at = text.find("\x1b["); at != std::string::npos; at = text.find("\x1b[", at + 1)) {
+    const std::size_t end = text.find_first_not_of("0123456789;", at + 2);
+    if (end == std::string::npos || text[end] != 'm') continue;
+    std::vector<std::string> parts;
+    std::size_t from = at + 2;
+    for (;;) {
+      const std::size_t semi = text.find(';', from);
+      if (semi == std::string::npos || semi > end) {
+        parts.push_back(text.substr(from, end - from));
+        break;
+      }
+      parts.push_back(text.substr(from, semi - from));
+      from = semi + 1;
+    }
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      if ((parts[i] == "38" || parts[i] == "48") && i + 2 < parts.size() && parts[i + 1] == "5") {
+        out.push_back(parts[i] + ";5;" + parts[i + 2]);
+        i += 2;
+      } else {
+        out.push_back(parts[i].empty() ? "0" : parts[i]);
+      }
+    }
+  }
+  return out;
+}
+
+bool sets(const std::string& text, const std::string& rendition) {
+  const std::vector<std::string> all = renditions(text);
+  return std::find(all.begin(), all.end(), rendition) != all.end();
+}
+
 void write(TextPage& page, int row, int column, std::string_view text, std::uint8_t attr) {
   for (const char c : text) page.setCell(row, column++, TextCell{static_cast<std::uint8_t>(c), attr});
 }
@@ -79,15 +116,15 @@ TEST(Presenter, SendsOnlyTheCellsThatChanged) {
   EXPECT_TRUE(has(first, "VANTORIX")) << first;
   EXPECT_TRUE(has(first, "\u2554")) << first;  // C9h as the double box corner
   EXPECT_TRUE(has(first, "Z")) << first;       // the bottom-right cell is drawn too
-  EXPECT_TRUE(has(first, "48;5;" + std::to_string(vga::nearest256(1)) + "m")) << first;
+  EXPECT_TRUE(sets(first, "48;5;" + std::to_string(vga::nearest256(1)))) << first;
 
   page.setCell(10, 40, TextCell{0xFB, 0x1E});
   screen.presenter->present(page);
   const std::string one = screen.sent();
   EXPECT_TRUE(has(one, "\u221A")) << one;  // FBh: the check mark
-  EXPECT_TRUE(has(one, "38;5;" + std::to_string(vga::nearest256(14)) + "m")) << one;
+  EXPECT_TRUE(sets(one, "38;5;" + std::to_string(vga::nearest256(14)))) << one;
   EXPECT_FALSE(has(one, "VANTORIX")) << one;
-  EXPECT_LT(one.size(), 48u) << one;  // a move, two colours, the glyph and the reset
+  EXPECT_LT(one.size(), 24u) << one;  // a move, the foreground colour and the glyph
 
   screen.presenter->present(page);
   EXPECT_EQ(screen.sent(), "");
@@ -97,25 +134,25 @@ TEST(Presenter, ColoursForEachKindOfTerminal) {
   struct Case {
     const char* type;
     std::uint8_t attr;
-    std::string expected;   // must be sent
-    std::string forbidden;  // must not be sent
+    std::string expected;   // must be set
+    std::string forbidden;  // must not be set
   };
   const std::string blue256 = std::to_string(vga::nearest256(1));
   const std::string black256 = std::to_string(vga::nearest256(0));
   const std::string darkGrey256 = std::to_string(vga::nearest256(8));
   const Case cases[] = {
       // the blue screen is the palette's blue, never the terminal's themed colour 4
-      {"xterm-256color", 0x1F, "48;5;" + blue256 + "m", "\x1b[44m"},
+      {"xterm-256color", 0x1F, "48;5;" + blue256, "44"},
       // the shadow attribute: dark grey on black with blink; the background stays black
-      {"xterm-256color", 0x88, "48;5;" + black256 + "m", "48;5;" + darkGrey256 + "m"},
-      {"xterm-256color", 0x88, ";5m", "48;5;" + darkGrey256 + "m"},
+      {"xterm-256color", 0x88, "48;5;" + black256, "48;5;" + darkGrey256},
+      {"xterm-256color", 0x88, "5", "48;5;" + darkGrey256},
       // PC red (4) is the terminal's red (1)
-      {"rxvt-unicode", 0x4F, "\x1b[48;5;1m", "\x1b[48;5;4m"},
-      {"rxvt-unicode", 0x1C, "\x1b[38;5;9m", "\x1b[48;5;12m"},
-      {"rxvt-unicode", 0x1C, "\x1b[48;5;4m", ""},
+      {"rxvt-unicode", 0x4F, "48;5;1", "48;5;4"},
+      {"rxvt-unicode", 0x1C, "38;5;9", "48;5;12"},
+      {"rxvt-unicode", 0x1C, "48;5;4", ""},
       // eight colours: bright foregrounds are bold
-      {"xterm", 0x1E, "\x1b[33m", "\x1b[43m"},
-      {"xterm", 0x1E, "\x1b[44m", "\x1b[41m"},
+      {"xterm", 0x1E, "33", "43"},
+      {"xterm", 0x1E, "44", "41"},
       {"xterm", 0x1E, "1", ""},
   };
   for (const Case& c : cases) {
@@ -126,9 +163,9 @@ TEST(Presenter, ColoursForEachKindOfTerminal) {
     write(page, 5, 5, "X", c.attr);
     screen.presenter->present(page);
     const std::string out = screen.sent();
-    EXPECT_TRUE(has(out, c.expected)) << c.type << " attribute " << int(c.attr) << " sent: " << out;
+    EXPECT_TRUE(sets(out, c.expected)) << c.type << " attribute " << int(c.attr) << " sent: " << out;
     if (!c.forbidden.empty()) {
-      EXPECT_FALSE(has(out, c.forbidden)) << c.type << " attribute " << int(c.attr) << " sent: " << out;
+      EXPECT_FALSE(sets(out, c.forbidden)) << c.type << " attribute " << int(c.attr) << " sent: " << out;
     }
   }
 }
@@ -178,7 +215,8 @@ TEST(Presenter, HardwareCursorFollowsTheBiosFields) {
   screen.presenter->present(page);
   const std::string block = screen.sent();
   EXPECT_TRUE(has(block, "\x1b[1 q")) << block;
-  EXPECT_TRUE(has(block, "\x1b[3;10H") || has(block, "\x1b[10G")) << block;
+  // from column 5 of the same row: to column 10 by any of the moves
+  EXPECT_TRUE(has(block, "\x1b[3;10H") || has(block, "\x1b[10G") || has(block, "\x1b[5C")) << block;
 
   page.bios.cursorStartLine |= BiosData::kCursorHiddenBit;
   screen.presenter->present(page);
