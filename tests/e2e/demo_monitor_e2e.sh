@@ -10,6 +10,9 @@ fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vantorix-demo-e2e.XXXXXX")
 socket="vx-demo-e2e-$$"
+# The tmux socket lives in the temp directory too, so nothing is left behind.
+mkdir "$work/.tmux"
+export TMUX_TMPDIR="$work/.tmux"
 tmx() { tmux -f /dev/null -L "$socket" "$@"; }
 cleanup() {
   tmx kill-server >/dev/null 2>&1

@@ -12,10 +12,16 @@ if ! command -v tmux >/dev/null 2>&1; then
 fi
 
 work=$(mktemp -d)
-socket="vx-e2e-$$"
+# One tmux server per terminal type: a new server on the socket of one just killed can meet it still exiting.
+# The sockets live in the temp directory, so nothing is left behind.
+mkdir "$work/.tmux"
+export TMUX_TMPDIR="$work/.tmux"
+socket="vx-e2e-$$-main"
 tmx() { tmux -f /dev/null -L "$socket" "$@"; }
 cleanup() {
-  tmx kill-server >/dev/null 2>&1
+  for s in "$work"/.tmux/*/*; do
+    [ -S "$s" ] && tmux -f /dev/null -S "$s" kill-server >/dev/null 2>&1
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -40,6 +46,7 @@ wait_for() {
 
 for term in tmux-256color screen; do
   tmx kill-server >/dev/null 2>&1
+  socket="vx-e2e-$$-$term"
   tmx new-session -d -s main -x 80 -y 25 \
     "cd '$work' && TERM=$term ./vantorix /D; echo \"EXIT=\$?\"; PS1='$ ' exec sh"
   if ! wait_for 'VANTORIX  File  Options  Sensors'; then
