@@ -37,13 +37,14 @@ tmx new-session -d -s vx -x 80 -y 25 "env PS1='vx\$ ' sh" || fail "tmux did not 
 tmx send-keys -t vx "cd '$work/prog' && ./vantorix /D" Enter
 
 # Demo mode may open its introduction screen first; Esc closes it (and does nothing on the monitor).
+# Waits for it rather than for a fixed time, so a busy machine does not make the Esc arrive too early.
 seen=0
-for i in $(seq 1 100); do
+for i in $(seq 1 300); do
   if [[ $(line 18) == " FS4"* ]]; then
     seen=1
     break
   fi
-  if [[ $i == 30 ]]; then tmx send-keys -t vx Escape; fi
+  if (( i % 10 == 0 )) && tmx capture-pane -p -t vx | grep -q 'Press Esc'; then tmx send-keys -t vx Escape; fi
   sleep 0.1
 done
 [[ $seen == 1 ]] || fail "the four panels did not appear"
