@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -16,55 +15,14 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 
+#include "bench/pty_capture.h"
 #include "core/program.h"
 #include "platform/headless/headless_machine.h"
 #include "platform/terminal/presenter.h"
 
 namespace vx {
 namespace {
-
-// The master side of a pseudo-terminal, drained by a thread that counts the bytes; a NUL written behind a
-// frame marks where it ends.
-class PtySink {
- public:
-  PtySink() {
-    winsize ws{};
-    ws.ws_col = 80;
-    ws.ws_row = 25;
-    if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) return;
-    reader_ = std::thread([this] {
-      char buffer[65536];
-      for (;;) {
-        const ssize_t n = read(master_, buffer, sizeof buffer);
-        if (n <= 0) return;
-        for (ssize_t i = 0; i < n; ++i) (buffer[i] == '\0' ? markers_ : bytes_)++;
-      }
-    });
-  }
-  ~PtySink() {
-    close(slave_);
-    if (reader_.joinable()) reader_.join();
-    close(master_);
-  }
-  bool ok() const { return slave_ >= 0; }
-  int slave() const { return slave_; }
-  void sync() {
-    const long want = ++written_;
-    [[maybe_unused]] const ssize_t n = write(slave_, "", 1);
-    while (markers_.load() < want) poll(nullptr, 0, 1);
-  }
-  long bytes() const { return bytes_.load(); }
-
- private:
-  int master_ = -1;
-  int slave_ = -1;
-  std::atomic<long> bytes_{0};
-  std::atomic<long> markers_{0};
-  long written_ = 0;
-  std::thread reader_;
-};
 
 int changedCells(const TextPage& a, const TextPage& b) {
   int n = 0;
@@ -78,16 +36,10 @@ int changedCells(const TextPage& a, const TextPage& b) {
 // shows what the drawing alone costs.
 void BM_DemoMonitorPass(benchmark::State& state) {
   const bool presenting = state.range(0) != 0;
-  PtySink pty;
-  if (!pty.ok()) {
-    state.SkipWithError("no pseudo-terminal");
-    return;
-  }
-  Presenter presenter(pty.slave(), pty.slave(), "xterm-256color");
-  if (!presenter.ok()) {
-    state.SkipWithError("no terminal description for xterm-256color");
-    return;
-  }
+  bench::CapturedPresenter terminal;
+  if (!terminal.usable(state)) return;
+  bench::PtyCapture& pty = terminal.pty;
+  Presenter& presenter = terminal.presenter;
   HeadlessMachine m;
   Program p(m);
   p.demoMode = true;

@@ -1,66 +1,14 @@
 // The terminal presenter: bytes sent and time for a one-cell change, for a page where every cell changed,
 // and for a full repaint (after a resize or a shell) of an 80x25 page, on a pseudo-terminal.
 #include <benchmark/benchmark.h>
-#include <poll.h>
-#include <pty.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <string>
-#include <thread>
 
+#include "bench/pty_capture.h"
 #include "platform/terminal/presenter.h"
 
 namespace vx {
 namespace {
-
-// The master side of a pseudo-terminal, read by a thread that counts the bytes. A NUL written behind a
-// frame (the presenter never sends one) marks where it ends.
-class CountingPty {
- public:
-  CountingPty() {
-    winsize ws{};
-    ws.ws_col = 80;
-    ws.ws_row = 25;
-    if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) return;
-    reader_ = std::thread([this] {
-      char buffer[65536];
-      for (;;) {
-        const ssize_t n = read(master_, buffer, sizeof buffer);
-        if (n <= 0) return;
-        for (ssize_t i = 0; i < n; ++i) {
-          if (buffer[i] == '\0') {
-            ++markers_;
-          } else {
-            ++bytes_;
-          }
-        }
-      }
-    });
-  }
-  ~CountingPty() {
-    close(slave_);  // the reader's next read fails and it ends
-    if (reader_.joinable()) reader_.join();
-    close(master_);
-  }
-  int slave() const { return slave_; }
-  bool ok() const { return slave_ >= 0; }
-  // Waits until everything written so far has been counted.
-  void sync() {
-    const long want = ++written_;
-    [[maybe_unused]] const ssize_t n = write(slave_, "", 1);
-    while (markers_.load() < want) poll(nullptr, 0, 1);
-  }
-  long bytes() const { return bytes_.load(); }
-
- private:
-  int master_ = -1;
-  int slave_ = -1;
-  std::atomic<long> bytes_{0};
-  std::atomic<long> markers_{0};
-  long written_ = 0;
-  std::thread reader_;
-};
 
 // A monitor-like page: title bar, panels in several colours, text everywhere.
 void fillMonitorPage(TextPage& page) {
@@ -82,16 +30,10 @@ void fillMonitorPage(TextPage& page) {
 enum class Change { kOneCell, kEveryCell, kRepaint };
 
 void presentFrames(benchmark::State& state, Change change) {
-  CountingPty pty;
-  if (!pty.ok()) {
-    state.SkipWithError("no pseudo-terminal");
-    return;
-  }
-  Presenter presenter(pty.slave(), pty.slave(), "xterm-256color");
-  if (!presenter.ok()) {
-    state.SkipWithError("no terminal description for xterm-256color");
-    return;
-  }
+  bench::CapturedPresenter terminal;
+  if (!terminal.usable(state)) return;
+  bench::PtyCapture& pty = terminal.pty;
+  Presenter& presenter = terminal.presenter;
   TextPage page;
   fillMonitorPage(page);
   presenter.present(page);

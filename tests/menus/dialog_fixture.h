@@ -10,10 +10,13 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "core/program.h"
+#include "core/settings_store.h"
 #include "platform/headless/headless_machine.h"
 #include "platform/keys.h"
 
@@ -140,6 +143,35 @@ class DialogTest : public ::testing::Test {
         ASSERT_EQ(a.cell(r, c), b.cell(r, c)) << "row " << r << " column " << c;
       }
   }
+  // Runs a menu or dialog on a patterned page with the keys scripted, then checks that it took every key and
+  // closed its windows. Returns the page from before the run, or nothing when it still waited for a key after
+  // the last one (a failure: its windows are closed so the next case starts clean).
+  template <class Run>
+  std::optional<TextPage> runScripted(const std::vector<PcKey>& typed, std::string_view what, Run&& run) {
+    patternPage();
+    TextPage before = m.page;
+    for (PcKey k : typed) feed(k);
+    try {
+      run();
+    } catch (const HeadlessIdle&) {
+      ADD_FAILURE() << what << " still waits for a key after the last one";
+      pending_.clear();
+      while (p.windows.windowCount() > 0) p.windows.closeWindow();
+      return std::nullopt;
+    }
+    EXPECT_EQ(p.windows.windowCount(), 0);
+    EXPECT_TRUE(allKeysTaken()) << "keys left over";
+    return before;
+  }
+
+  std::filesystem::path settingsFile() const { return home.path() / "VANTORIX.CFG"; }
+  SettingsRecord settingsOnDisk() const {
+    const std::vector<std::uint8_t> bytes = readBytes(settingsFile());
+    EXPECT_EQ(bytes.size(), kSettingsRecordBytes);
+    if (bytes.size() != kSettingsRecordBytes) return {};
+    return decodeSettings(std::span<const std::uint8_t, kSettingsRecordBytes>(bytes.data(), kSettingsRecordBytes));
+  }
+
   // Cells of a row from a column on: the characters as text, attributes separately.
   std::string textAt(int row, int column, int length) const { return m.page.rowText(row).substr(column - 1, length); }
   int attrAt(int row, int column) const { return m.page.cell(row, column).attr; }

@@ -11,10 +11,7 @@
 namespace vx {
 namespace {
 
-using dialogtest::ch;
-using dialogtest::kEnter;
-using dialogtest::kEsc;
-using dialogtest::sc;
+using namespace dialogtest;  // keys, the fixture and its file helpers
 
 class DispatcherTest : public dialogtest::DialogTest {
  protected:
@@ -24,35 +21,15 @@ class DispatcherTest : public dialogtest::DialogTest {
     s = SettingsRecord{.1f, .25f, .05f, .1f, 60, 90, 5, 300};
   }
 
-  std::filesystem::path settingsFile() const { return home.path() / "VANTORIX.CFG"; }
-
-  // Runs the menu from a start position; the page afterwards must be the page before.
   // Runs the menu from a start position; the page afterwards must be the page before (above the sensor rows
   // when a sensor run redraws those).
   void runFrom(int start, const std::vector<PcKey>& typed, int comparedRows = 25) {
-    patternPage();
-    const TextPage before = m.page;
-    for (PcKey k : typed) feed(k);
-    try {
-      p.dispatcher.runMenu(static_cast<std::int16_t>(start));
-    } catch (const HeadlessIdle&) {
-      ADD_FAILURE() << "the menu still waits for a key after the last one";
-      pending_.clear();
-      while (p.windows.windowCount() > 0) p.windows.closeWindow();
-      return;
-    }
-    EXPECT_EQ(p.windows.windowCount(), 0);
-    EXPECT_TRUE(allKeysTaken()) << "keys left over";
+    const auto before =
+        runScripted(typed, "the menu", [&] { p.dispatcher.runMenu(static_cast<std::int16_t>(start)); });
+    if (!before) return;
     EXPECT_FALSE(m.page.bios.cursorVisible());
-    for (int r = 1; r <= comparedRows; ++r) EXPECT_EQ(m.page.rowText(r), before.rowText(r)) << "row " << r;
-    if (comparedRows == 25) expectSamePage(before, m.page);
-  }
-
-  SettingsRecord settingsOnDisk() const {
-    const std::vector<std::uint8_t> bytes = dialogtest::readBytes(settingsFile());
-    EXPECT_EQ(bytes.size(), kSettingsRecordBytes);
-    if (bytes.size() != kSettingsRecordBytes) return {};
-    return decodeSettings(std::span<const std::uint8_t, kSettingsRecordBytes>(bytes.data(), kSettingsRecordBytes));
+    for (int r = 1; r <= comparedRows; ++r) EXPECT_EQ(m.page.rowText(r), before->rowText(r)) << "row " << r;
+    if (comparedRows == 25) expectSamePage(*before, m.page);
   }
 };
 

@@ -10,10 +10,7 @@
 namespace vx {
 namespace {
 
-using dialogtest::ch;
-using dialogtest::kEnter;
-using dialogtest::kEsc;
-using dialogtest::sc;
+using namespace dialogtest;  // keys, the fixture and its file helpers
 
 const PcKey kUp = sc(scan::kUp), kDown = sc(scan::kDown), kLeft = sc(scan::kLeft), kRight = sc(scan::kRight),
             kHome = sc(scan::kHome), kEnd = sc(scan::kEnd), kF1 = sc(scan::kF1);
@@ -78,21 +75,10 @@ class MenuBarTest : public dialogtest::DialogTest {
 
   // Runs the menu from a start position with scripted keys; the page afterwards must be the page before.
   int run(int start, const std::vector<PcKey>& typed) {
-    patternPage();
-    const TextPage before = m.page;
-    for (PcKey k : typed) feed(k);
     std::int16_t position = static_cast<std::int16_t>(start);
-    try {
-      p.menuBar.pullDownMenu(position);
-    } catch (const HeadlessIdle&) {
-      ADD_FAILURE() << "the menu still waits for a key after the last one";
-      pending_.clear();
-      while (p.windows.windowCount() > 0) p.windows.closeWindow();
-      return -1;
-    }
-    EXPECT_EQ(p.windows.windowCount(), 0);
-    EXPECT_TRUE(allKeysTaken()) << "keys left over";
-    expectSamePage(before, m.page);
+    const auto before = runScripted(typed, "the menu", [&] { p.menuBar.pullDownMenu(position); });
+    if (!before) return -1;
+    expectSamePage(*before, m.page);
     return position;
   }
 };

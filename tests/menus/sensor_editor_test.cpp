@@ -9,10 +9,7 @@
 namespace vx {
 namespace {
 
-using dialogtest::ch;
-using dialogtest::kEnter;
-using dialogtest::kEsc;
-using dialogtest::sc;
+using namespace dialogtest;  // keys, the fixture and its file helpers
 
 const PcKey kF9 = sc(scan::kF9), kF10 = sc(scan::kF10), kUp = sc(scan::kUp);
 
@@ -53,22 +50,11 @@ class SensorEditorTest : public dialogtest::DialogTest {
   }
 
   void edit(int n, const std::vector<PcKey>& typed) {
-    patternPage();
-    const TextPage before = m.page;
-    for (PcKey k : typed) feed(k);
-    try {
-      p.dispatcher.editSensor(n);
-    } catch (const HeadlessIdle&) {
-      ADD_FAILURE() << "the editor still waits for a key after the last one";
-      pending_.clear();
-      while (p.windows.windowCount() > 0) p.windows.closeWindow();
-      return;
-    }
-    EXPECT_EQ(p.windows.windowCount(), 0);
-    EXPECT_TRUE(allKeysTaken()) << "keys left over";
+    const auto before = runScripted(typed, "the editor", [&] { p.dispatcher.editSensor(n); });
+    if (!before) return;
     EXPECT_FALSE(m.page.bios.cursorVisible());
     EXPECT_EQ(p.fields.fieldHelpIndex, 0);
-    expectSamePage(before, m.page);
+    expectSamePage(*before, m.page);
   }
 
   std::vector<std::uint8_t> initialFile;

@@ -10,10 +10,7 @@
 namespace vx {
 namespace {
 
-using dialogtest::ch;
-using dialogtest::kEnter;
-using dialogtest::kEsc;
-using dialogtest::sc;
+using namespace dialogtest;  // keys, the fixture and its file helpers
 
 const PcKey kF10 = sc(scan::kF10), kUp = sc(scan::kUp), kDown = sc(scan::kDown);
 
@@ -23,32 +20,12 @@ class ThresholdsDialogTest : public dialogtest::DialogTest {
 
   static constexpr SettingsRecord kInitial{.1f, .25f, .05f, .1f, 60, 90, 5, 300};
 
-  std::filesystem::path settingsFile() const { return home.path() / "VANTORIX.CFG"; }
-
   void edit(const std::vector<PcKey>& typed) {
-    patternPage();
-    const TextPage before = m.page;
-    for (PcKey k : typed) feed(k);
-    try {
-      p.dispatcher.editThresholds();
-    } catch (const HeadlessIdle&) {
-      ADD_FAILURE() << "the dialog still waits for a key after the last one";
-      pending_.clear();
-      while (p.windows.windowCount() > 0) p.windows.closeWindow();
-      return;
-    }
-    EXPECT_EQ(p.windows.windowCount(), 0);
-    EXPECT_TRUE(allKeysTaken()) << "keys left over";
+    const auto before = runScripted(typed, "the dialog", [&] { p.dispatcher.editThresholds(); });
+    if (!before) return;
     EXPECT_FALSE(m.page.bios.cursorVisible());
     EXPECT_EQ(p.fields.fieldHelpIndex, 0);
-    expectSamePage(before, m.page);
-  }
-
-  SettingsRecord settingsOnDisk() const {
-    const std::vector<std::uint8_t> bytes = dialogtest::readBytes(settingsFile());
-    EXPECT_EQ(bytes.size(), kSettingsRecordBytes);
-    if (bytes.size() != kSettingsRecordBytes) return {};
-    return decodeSettings(std::span<const std::uint8_t, kSettingsRecordBytes>(bytes.data(), kSettingsRecordBytes));
+    expectSamePage(*before, m.page);
   }
 };
 

@@ -10,10 +10,7 @@
 namespace vx {
 namespace {
 
-using dialogtest::ch;
-using dialogtest::kEnter;
-using dialogtest::kEsc;
-using dialogtest::sc;
+using namespace dialogtest;  // keys, the fixture and its file helpers
 
 class FieldEditorTest : public dialogtest::DialogTest {};
 
