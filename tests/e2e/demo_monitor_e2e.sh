@@ -3,25 +3,8 @@
 # usable shell prompt. Arguments: the program folder, the source directory.
 set -u
 program_dir=${1:?program folder}
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "SKIP: tmux is not installed"
-  exit 0
-fi
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/vantorix-demo-e2e.XXXXXX")
-socket="vx-demo-e2e-$$"
-# The tmux socket lives in the temp directory too, so nothing is left behind.
-mkdir "$work/.tmux"
-export TMUX_TMPDIR="$work/.tmux"
-tmx() { tmux -f /dev/null -L "$socket" "$@"; }
-cleanup() {
-  tmx kill-server >/dev/null 2>&1
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# The program runs from its own copy of the folder, so its settings files land in the temporary directory.
-cp -r "$program_dir"/. "$work/prog"
+source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
+e2e_setup "$program_dir" demo prog
 
 fail() {
   echo "FAIL: $*"

@@ -5,25 +5,12 @@
 set -euo pipefail
 
 program_dir=${1:?program folder}
-command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 0; }
 [ -x "$program_dir/vantorix" ] || { echo "no program in $program_dir"; exit 1; }
-
-# The program writes its settings beside itself: run a copy in a directory of our own.
-work=$(mktemp -d "${TMPDIR:-/tmp}/vx-dos-shell-e2e.XXXXXX")
-socket="vx-dos-shell-$$-$RANDOM"
-# The server's socket lives in the temp directory too, so nothing is left behind once it is removed.
-mkdir "$work/.tmux"
-export TMUX_TMPDIR="$work/.tmux"
-tm() { tmux -f /dev/null -L "$socket" "$@"; }
-cleanup() {
-  tm kill-server >/dev/null 2>&1 || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cp -R "$program_dir"/. "$work"/
+source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
+e2e_setup "$program_dir" dos-shell
 
 # The pane's text, taken whole before it is searched (no capture cut short by a reader that stops early).
-pane() { tm capture-pane -p -t vx; }
+pane() { tmx capture-pane -p -t vx; }
 shows() {
   local text
   text=$(pane)
@@ -59,12 +46,12 @@ wait_gone() {
   done
 }
 
-tm new-session -d -s vx -x 80 -y 25 \
+tmx new-session -d -s vx -x 80 -y 25 \
   "cd '$work' && env -u COMSPEC PS1='vx-prompt\$ ' ./vantorix /D; echo vx-ended-\$?; sleep 60"
 
 # Demo mode greets with its introduction window; Esc closes it and the monitor's panels show.
 wait_for "Press Esc to start" 30
-tm send-keys -t vx Escape
+tmx send-keys -t vx Escape
 wait_gone "Press Esc to start" 15
 wait_for "VOL4" 15
 # A whole pass drawn: the fourth server's panel is there.
@@ -79,7 +66,7 @@ until [ "$(layout | grep -c 'FS[1-4] # SYS VOL1 VOL2 VOL3 VOL4')" -eq 4 ]; do
 done
 before=$(layout)
 
-tm send-keys -t vx M-d
+tmx send-keys -t vx M-d
 wait_for "Type EXIT to Return to Vantorix . . ." 15
 wait_for "vx-prompt\$" 15
 if shows "VOL1"; then
@@ -88,12 +75,12 @@ if shows "VOL1"; then
   exit 1
 fi
 
-tm send-keys -t vx -l 'echo vx-shell-$((6*7))'
-tm send-keys -t vx Enter
+tmx send-keys -t vx -l 'echo vx-shell-$((6*7))'
+tmx send-keys -t vx Enter
 wait_for "vx-shell-42" 15
 
-tm send-keys -t vx -l 'exit'
-tm send-keys -t vx Enter
+tmx send-keys -t vx -l 'exit'
+tmx send-keys -t vx Enter
 wait_for "VOL4" 15
 
 # Every panel is back: the screen agrees with the one before the shell in all but its figures.
@@ -112,6 +99,6 @@ if shows "Type EXIT"; then
 fi
 
 # The monitor still answers its keys: Alt+X ends it normally.
-tm send-keys -t vx M-x
+tmx send-keys -t vx M-x
 wait_for "vx-ended-0" 15
 echo "dos shell e2e: passed"

@@ -4,19 +4,8 @@
 # Usage: menu_e2e.sh <program-folder> <source-dir>
 set -u
 program_dir=${1:?program folder}
-command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 0; }
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/vx-menu-e2e.XXXXXX")
-socket="vx-menu-e2e-$$-$RANDOM"
-# The server's socket lives in the temp directory too, so nothing is left behind once it is removed.
-mkdir "$work/.tmux"
-export TMUX_TMPDIR="$work/.tmux"
-tmx() { tmux -f /dev/null -L "$socket" "$@"; }
-cleanup() {
-  tmx kill-server 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
+e2e_setup "$program_dir" menu
 
 fail() {
   echo "FAIL: $*"
@@ -64,7 +53,6 @@ keys() {
 }
 
 # A copy of the program folder, so the settings and sensor files land in a scratch place.
-cp -r "$program_dir"/. "$work"/
 LANG=C.UTF-8 tmx -u new-session -d -x 80 -y 25 "cd '$work' && ./vantorix /D; echo PROGRAM-ENDED; sleep 30"
 
 # Demo mode opens with its introduction screen; Esc closes it and the monitor runs.

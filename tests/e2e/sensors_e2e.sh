@@ -5,19 +5,8 @@
 set -euo pipefail
 
 program_dir=${1:?program folder}
-work=$(mktemp -d "${TMPDIR:-/tmp}/vx-sensors-e2e.XXXXXX")
-socket="vx-sensors-e2e-$$-$RANDOM"
-# The server's socket lives in the temp directory too, so nothing is left behind once it is removed.
-mkdir "$work/.tmux"
-export TMUX_TMPDIR="$work/.tmux"
-tmx() { tmux -f /dev/null -L "$socket" "$@"; }
-cleanup() {
-  tmx kill-server >/dev/null 2>&1 || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-cp -R "$program_dir"/. "$work"/
+source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
+e2e_setup "$program_dir" sensors
 rm -f "$work"/SENSORS.CFG "$work"/*.CPU "$work"/*.VOL
 
 # One 60-byte record: a 10-character title and a 50-character command, blank-padded.

@@ -6,28 +6,9 @@
 set -u
 program_dir=${1:?program folder}
 
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "SKIP: tmux is not installed"
-  exit 0
-fi
-
-work=$(mktemp -d)
+source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 # One tmux server per terminal type: a new server on the socket of one just killed can meet it still exiting.
-# The sockets live in the temp directory, so nothing is left behind.
-mkdir "$work/.tmux"
-export TMUX_TMPDIR="$work/.tmux"
-socket="vx-e2e-$$-main"
-tmx() { tmux -f /dev/null -L "$socket" "$@"; }
-cleanup() {
-  for s in "$work"/.tmux/*/*; do
-    [ -S "$s" ] && tmux -f /dev/null -S "$s" kill-server >/dev/null 2>&1
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A copy of the program folder, so the files the program writes beside itself land in the temp directory.
-cp -R "$program_dir"/. "$work/"
+e2e_setup "$program_dir" title-bar
 failures=0
 fail() {
   echo "FAIL: $*"
