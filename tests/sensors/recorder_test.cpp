@@ -1,5 +1,8 @@
 // The recording files byte for byte, and what becomes of a record that cannot be written.
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <climits>
 #include <cmath>
@@ -149,6 +152,78 @@ TEST_F(RecorderTest, MidnightMovesTheNextRecordToTheNextDaysFiles) {
   p->recorder.recordData();
   EXPECT_EQ(readFile("123192.CPU"), "\"12-31-1992\",\"23:59:59\",\"FS1\", 23 , 5 \r\n");
   EXPECT_EQ(readFile("010193.CPU"), "\"01-01-1993\",\"00:00:02\",\"FS1\", 23 , 5 \r\n");
+}
+
+// A disk that fills up part-way through a record, as a file size limit makes it: the kernel writes what fits
+// and no more (a short write), then refuses. Lifted again, the room is back.
+class RoomForFiles {
+ public:
+  RoomForFiles() {
+    getrlimit(RLIMIT_FSIZE, &before_);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &signalBefore_);
+  }
+  ~RoomForFiles() {
+    setrlimit(RLIMIT_FSIZE, &before_);
+    sigaction(SIGXFSZ, &signalBefore_, nullptr);
+  }
+  RoomForFiles(const RoomForFiles&) = delete;
+  RoomForFiles& operator=(const RoomForFiles&) = delete;
+  // No file grows past this many bytes.
+  bool limit(std::size_t bytes) {
+    rlimit l = before_;
+    l.rlim_cur = bytes;
+    return setrlimit(RLIMIT_FSIZE, &l) == 0;
+  }
+  bool unlimited() { return setrlimit(RLIMIT_FSIZE, &before_) == 0; }
+
+ private:
+  rlimit before_{};
+  struct sigaction signalBefore_ {};
+};
+
+TEST_F(RecorderTest, AFullDiskLosesWholeRecordsAndNeverTearsALine) {
+  addServer(*p, "FS1", 92, 4, 5);
+  addServer(*p, "FS2", 30, 3, 7);
+  VolumeTable volumes{};
+  volumes[0] = volume("SYS", 1234, 3000, 4096);
+  p->recorder.noteServerTurn(1, volumes, false);
+  p->recorder.noteServerTurn(2, volumes, false);
+  const auto cpuLine = [](const char* time) {
+    return "\"12-12-1992\",\"" + std::string(time) + "\",\"FS1\", 23 , 5 ,\"FS2\", 10 , 7 \r\n";
+  };
+  const auto volLines = [](const char* time) {
+    const std::string stamp = "\"12-12-1992\",\"" + std::string(time) + "\",";
+    return stamp + "FS1, 5 ,SYS, 1234 , 12.29 \r\n" + stamp + "FS2, 7 ,SYS, 1234 , 12.29 \r\n";
+  };
+  RoomForFiles room;
+
+  m.setTime(1992, 12, 12, 10, 0, 0);
+  for (int call = 1; call <= 3; ++call) p->recorder.recordData();
+  ASSERT_EQ(readFile("121292.CPU"), cpuLine("10:00:00") + cpuLine("10:00:00") + cpuLine("10:00:00"));
+
+  // Room for ten more bytes of the utilization file: its fourth record does not fit, the volume records do.
+  m.setTime(1992, 12, 12, 10, 5, 0);
+  ASSERT_TRUE(room.limit(readFile("121292.CPU").size() + 10));
+  p->recorder.recordData();
+  EXPECT_EQ(readFile("121292.CPU"), cpuLine("10:00:00") + cpuLine("10:00:00") + cpuLine("10:00:00"));
+  EXPECT_EQ(readFile("121292.VOL"), volLines("10:05:00"));
+
+  // Room for part of one more volume record: both of the next volume write are lost whole.
+  m.setTime(1992, 12, 12, 10, 10, 0);
+  ASSERT_TRUE(room.limit(readFile("121292.VOL").size() + 20));
+  for (int call = 5; call <= 8; ++call) p->recorder.recordData();
+  EXPECT_EQ(readFile("121292.VOL"), volLines("10:05:00"));
+
+  // The room is back: the next records follow whole lines, nothing glued onto a fragment.
+  ASSERT_TRUE(room.unlimited());
+  m.setTime(1992, 12, 12, 10, 15, 0);
+  for (int call = 9; call <= 12; ++call) p->recorder.recordData();
+  EXPECT_EQ(readFile("121292.CPU"), cpuLine("10:00:00") + cpuLine("10:00:00") + cpuLine("10:00:00") +
+                                        cpuLine("10:15:00") + cpuLine("10:15:00") + cpuLine("10:15:00") +
+                                        cpuLine("10:15:00"));
+  EXPECT_EQ(readFile("121292.VOL"), volLines("10:05:00") + volLines("10:15:00"));
 }
 
 // A home the records cannot be written to: they are lost without a word and the sensors go on.
