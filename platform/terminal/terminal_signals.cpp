@@ -109,8 +109,12 @@ SignalWatch::SignalWatch(int ttyFd) {
   for (std::size_t i = 0; i < kEnding.size(); ++i) sigaction(kEnding[i], &ending, &state.previousEnding[i]);
   const struct sigaction resize = action(onResize, SA_RESTART);
   sigaction(SIGWINCH, &resize, &state.previousResize);
-  const struct sigaction suspend = action(onSuspend, SA_RESTART);
-  sigaction(SIGTSTP, &suspend, &state.previousSuspend);
+  // a suspend that was ignored when the program started (no job control) stays ignored
+  sigaction(SIGTSTP, nullptr, &state.previousSuspend);
+  if (state.previousSuspend.sa_handler != SIG_IGN) {
+    const struct sigaction suspend = action(onSuspend, SA_RESTART);
+    sigaction(SIGTSTP, &suspend, nullptr);
+  }
   const struct sigaction resume = action(onContinue, SA_RESTART);
   sigaction(SIGCONT, &resume, &state.previousContinue);
   // crash handlers only where nobody else (a sanitizer) has one
