@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   // The terminal is taken here, and only for the monitor: "/?" prints its usage screen and needs none.
-  const vx::TerminalUse use = vx::parseOptions(tail).help ? vx::TerminalUse::kPrintsOnly : vx::TerminalUse::kFullScreen;
+  const vx::TerminalUse use =
+      vx::parseOptions(tail).help ? vx::TerminalUse::kPrintsOnly : vx::TerminalUse::kFullScreen;
   return vx::runOnTerminal(
       machine,
       [&](vx::Machine& m) {

@@ -32,13 +32,14 @@ class Presenter {
   Presenter(const Presenter&) = delete;
   Presenter& operator=(const Presenter&) = delete;
 
-  // False when the terminal type is unknown or its description can neither place the cursor nor clear the
-  // screen: nothing was touched.
+  // False when the terminal type is unknown, or its description cannot place the cursor or cannot clear the
+  // screen (refusal says which): nothing was touched.
   bool ok() const { return screen_ != nullptr; }
   Refusal refusal() const { return refusal_; }
 
   // Sends the cells that differ from the last frame, then places the hardware cursor (shown at the BIOS
-  // cursor position in the BIOS shape, or hidden). A terminal below 80 x 24 gets a one-line notice instead.
+  // cursor position in the BIOS shape, or hidden). A terminal below 80 x 24 (80 x 43 for the 43-line page)
+  // gets a one-line notice instead.
   void present(const TextPage& page);
   // The next present sends every cell and clears the terminal first.
   void repaintAll();
