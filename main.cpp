@@ -20,8 +20,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vantorix: %s\n", fault.c_str());
     return 2;
   }
-  return vx::runOnTerminal(machine, [&](vx::Machine& m) {
-    vx::Program program(m);
-    vx::startUp(program, tail);
-  });
+  // The terminal is taken here, and only for the monitor: "/?" prints its usage screen and needs none.
+  const vx::TerminalUse use =
+      vx::parseOptions(tail).help ? vx::TerminalUse::kPrintsOnly : vx::TerminalUse::kFullScreen;
+  return vx::runOnTerminal(
+      machine,
+      [&](vx::Machine& m) {
+        vx::Program program(m);
+        vx::startUp(program, tail);
+      },
+      use);
 }

@@ -87,7 +87,14 @@ FileStatus appendBytes(const std::string& path, std::string_view bytes) {
     w = ::write(fd.get(), bytes.data(), bytes.size());
   } while (w < 0 && errno == EINTR);
   if (w < 0) return failure();
-  if (static_cast<std::size_t>(w) != bytes.size()) return FileStatus{29, "short write"};
+  if (static_cast<std::size_t>(w) != bytes.size()) {
+    // Only part went out (the disk is full): the file is cut back to where this write began, so the bytes
+    // are there whole or not at all and the next append starts on a clean end. Should the cut fail too,
+    // nothing more can be done about it.
+    const off_t end = ::lseek(fd.get(), 0, SEEK_CUR);
+    if (end >= w) (void)::ftruncate(fd.get(), end - w);
+    return FileStatus{29, "short write"};
+  }
   return {};
 }
 

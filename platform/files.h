@@ -19,7 +19,8 @@ struct FileStatus {
 FileStatus readRecord(const std::string& path, std::size_t recordLength, int n, std::span<std::uint8_t> out);
 // Opens as readRecord and writes record n; writing past the end extends the file.
 FileStatus writeRecord(const std::string& path, std::size_t recordLength, int n, std::span<const std::uint8_t> in);
-// Appends the bytes in one write, creating the file when needed.
+// Appends the bytes in one write, creating the file when needed: whole or not at all (a write cut short by a
+// full disk is taken back out of the file).
 FileStatus appendBytes(const std::string& path, std::string_view bytes);
 // Reads a whole file opened read-only (at most maxBytes; longer files are cut).
 FileStatus readWhole(const std::string& path, std::vector<std::uint8_t>& out, std::size_t maxBytes = 1 << 24);

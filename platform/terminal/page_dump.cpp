@@ -28,15 +28,36 @@ int usedColumns(const TextPage& page, int row) {
   return last;
 }
 
-}  // namespace
-
-std::string pageAsAnsiText(const TextPage& page) {
-  // rows below the last text are left out even when coloured, so a screen of text on a coloured console
-  // fits the terminal together with the prompt that follows it
+// Rows below the last text are left out even when coloured, so a screen of text on a coloured console fits
+// the terminal together with the prompt that follows it.
+int lastTextRow(const TextPage& page) {
   int lastRow = 0;
   for (int row = 1; row <= page.rows(); ++row) {
     if (hasText(page, row)) lastRow = row;
   }
+  return lastRow;
+}
+
+}  // namespace
+
+std::string pageAsPlainText(const TextPage& page) {
+  const int lastRow = lastTextRow(page);
+  std::string out;
+  for (int row = 1; row <= lastRow; ++row) {
+    int columns = 0;
+    for (int column = 1; column <= TextPage::kColumns; ++column) {
+      if (!isBlank(page.cell(row, column))) columns = column;
+    }
+    for (int column = 1; column <= columns; ++column) {
+      cp437::appendUtf8(out, cp437::glyph(page.cell(row, column).ch));
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+std::string pageAsAnsiText(const TextPage& page) {
+  const int lastRow = lastTextRow(page);
   std::string out;
   for (int row = 1; row <= lastRow; ++row) {
     const int columns = usedColumns(page, row);

@@ -9,5 +9,8 @@
 namespace vx {
 
 std::string pageAsAnsiText(const TextPage& page);
+// The same rows as characters only, each without its trailing blanks: for a file, a pipe or a terminal the
+// program did not take.
+std::string pageAsPlainText(const TextPage& page);
 
 }  // namespace vx

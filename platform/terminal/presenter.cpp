@@ -2,6 +2,7 @@
 
 #include <langinfo.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -130,9 +131,24 @@ Presenter::Presenter(int inFd, int outFd, const char* terminalType) : outFd_(out
   out_ = outCopy >= 0 ? fdopen(outCopy, "w") : nullptr;
   in_ = inCopy >= 0 ? fdopen(inCopy, "r") : nullptr;
   if (out_ == nullptr || in_ == nullptr) return;
+  // The library puts the terminal in its own modes as it starts: a refused terminal gets its own back.
+  termios before{};
+  const bool haveModes = tcgetattr(outFd, &before) == 0;
   screen_ = newterm(terminalType, out_, in_);
-  if (screen_ == nullptr) return;
+  if (screen_ == nullptr) {
+    refusal_ = Refusal::kUnknownType;
+    return;
+  }
   set_term(screen_);
+  // Every frame is placed cell by cell on a cleared terminal: without both there would only be a stream of
+  // frames one after another.
+  if (capability("cup").empty() || capability("clear").empty()) {
+    refusal_ = capability("cup").empty() ? Refusal::kNoCursorAddressing : Refusal::kNoClearing;
+    delscreen(screen_);
+    screen_ = nullptr;
+    if (haveModes) tcsetattr(outFd, TCSANOW, &before);
+    return;
+  }
   raw();  // no signals from the keyboard: Ctrl-C is key 3
   noecho();
   nonl();  // Enter arrives as CR
@@ -186,7 +202,8 @@ Presenter::Presenter(int inFd, int outFd, const char* terminalType) : outFd_(out
   restoreSequence_ = std::string(kAltPrefixOff) + capability("sgr0") + shapeReset_ + cursorNormal_ +
                      capability("rmcup");
 
-  if (const std::string clear = capability("clear"); !clear.empty()) clear_ = clear;
+  clear_ = capability("clear");
+  alternateScreen_ = capability("smcup");
   writeRaw(kAltPrefixOn);
   rows_ = LINES;
   columns_ = COLS;
@@ -246,6 +263,19 @@ void Presenter::resume() {
   suspended_ = false;
   reset_prog_mode();
   writeRaw(kAltPrefixOn);
+  syncSize();
+}
+
+void Presenter::retake() {
+  if (screen_ == nullptr || suspended_) return;
+  set_term(screen_);
+  reset_prog_mode();  // raw, no echo: first, so a stop for terminal output comes before anything is sent
+  // The library still believes it has the alternate screen and the cursor as it left them.
+  writeRaw(alternateScreen_ + kAltPrefixOn);
+  curs_set(1);
+  cursor_ = CursorLook::kUnknown;
+  penKnown_ = false;
+  cursorRow_ = cursorColumn_ = -1;
   syncSize();
 }
 
@@ -364,11 +394,12 @@ void Presenter::placeCursor(std::string& out, const TextPage& page, int shownRow
   sendCursorShape(start <= 3 ? CursorLook::kBlock : CursorLook::kUnderline);
 }
 
-void Presenter::showNotice() {
+void Presenter::showNotice(int neededRows) {
   resetPen();
   werase(stdscr);
-  const std::string notice = "VANTORIX needs 80 x 24 or larger (this is " + std::to_string(columns_) + " x " +
-                             std::to_string(rows_) + ")";
+  const std::string notice = "VANTORIX needs " + std::to_string(kMinColumns) + " x " + std::to_string(neededRows) +
+                             " or larger (this is " + std::to_string(columns_) + " x " + std::to_string(rows_) +
+                             ")";
   mvwaddnstr(stdscr, 0, 0, notice.c_str(), columns_);
   clearok(curscr, TRUE);
   sendCursorShape(CursorLook::kHidden);
@@ -381,9 +412,10 @@ void Presenter::present(const TextPage& page) {
   if (screen_ == nullptr || suspended_) return;
   set_term(screen_);
   const CursorLook before = cursor_;
-  if (columns_ < kMinColumns || rows_ < kMinRows) {
+  const int neededRows = page.rows() > 25 ? page.rows() : kMinRows;
+  if (columns_ < kMinColumns || rows_ < neededRows) {
     if (!noticeShown_ || !frameValid_) {
-      showNotice();
+      showNotice(neededRows);
       noticeShown_ = true;
       frameValid_ = true;
     }

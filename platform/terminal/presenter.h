@@ -18,10 +18,13 @@ namespace vx {
 
 class Presenter {
  public:
-  // The smallest terminal that shows the page: 80 columns, and 24 rows (row 25 holds only background and
-  // shadows in the normal layout).
+  // The smallest terminal that shows the page: 80 columns, and 24 rows for the 25-line page (row 25 holds
+  // only background and shadows in the normal layout); the 43-line page needs all its rows.
   static constexpr int kMinColumns = 80;
   static constexpr int kMinRows = 24;
+
+  // Why a terminal cannot be used.
+  enum class Refusal { kNone, kUnknownType, kNoCursorAddressing, kNoClearing };
 
   // Takes over the terminal on outFd (input modes on the same terminal). terminalType null: $TERM.
   Presenter(int inFd, int outFd, const char* terminalType = nullptr);
@@ -29,11 +32,14 @@ class Presenter {
   Presenter(const Presenter&) = delete;
   Presenter& operator=(const Presenter&) = delete;
 
-  // False when the terminal type is unknown: nothing was touched.
+  // False when the terminal type is unknown, or its description cannot place the cursor or cannot clear the
+  // screen (refusal says which): nothing was touched.
   bool ok() const { return screen_ != nullptr; }
+  Refusal refusal() const { return refusal_; }
 
   // Sends the cells that differ from the last frame, then places the hardware cursor (shown at the BIOS
-  // cursor position in the BIOS shape, or hidden). A terminal below 80 x 24 gets a one-line notice instead.
+  // cursor position in the BIOS shape, or hidden). A terminal below 80 x 24 (80 x 43 for the 43-line page)
+  // gets a one-line notice instead.
   void present(const TextPage& page);
   // The next present sends every cell and clears the terminal first.
   void repaintAll();
@@ -43,6 +49,10 @@ class Presenter {
   // Gives the terminal back in its normal mode (a command processor runs meanwhile) and takes it again.
   void suspend();
   void resume();
+  // Takes the terminal again after it was given away behind the library's back (the program was stopped and
+  // the shell had it): every mode the program relies on is set again, whatever the terminal went through,
+  // and the next present repaints everything.
+  void retake();
 
   // One terminal bell.
   void ringBell();
@@ -77,12 +87,13 @@ class Presenter {
   void appendCell(std::string& out, int row, int column, TextCell cell);
   // The terminal back in the state the curses library believes: normal rendition.
   void resetPen();
-  void showNotice();
+  void showNotice(int neededRows);
   void placeCursor(std::string& out, const TextPage& page, int shownRows);
   void sendCursorShape(CursorLook look);
   void writeRaw(const std::string& bytes);
 
   SCREEN* screen_ = nullptr;
+  Refusal refusal_ = Refusal::kNone;
   FILE* out_ = nullptr;
   FILE* in_ = nullptr;
   int outFd_ = -1;
@@ -95,7 +106,8 @@ class Presenter {
   std::string shapeReset_;
   std::string cursorNormal_;
   std::string restoreSequence_;
-  std::string clear_ = "\x1b[H\x1b[2J";
+  std::string alternateScreen_;  // what enters the alternate screen
+  std::string clear_;
   // The terminal's own sequences, as its description gives them.
   std::string sgr0_, blink_, bold_, reverse_, cup_, hpa_, cuf_, cuf1_;
   std::vector<std::string> foregroundSeq_, backgroundSeq_;  // by colour index

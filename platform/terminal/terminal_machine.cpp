@@ -41,16 +41,30 @@ TerminalMachine::TerminalMachine(int inFd, int outFd, std::string terminalType)
 
 TerminalMachine::~TerminalMachine() { leave(); }
 
+std::string TerminalMachine::notATerminal() const {
+  const bool in = isatty(inFd_) != 0;
+  const bool out = isatty(outFd_) != 0;
+  if (!in && !out) return "standard input and standard output are not terminals";
+  if (!in) return "standard input is not a terminal";
+  if (!out) return "standard output is not a terminal";
+  return {};
+}
+
 bool TerminalMachine::enter(std::string& fault) {
   session_ = std::make_unique<Session>(inFd_, outFd_, terminalType_.empty() ? nullptr : terminalType_.c_str());
   if (!session_->presenter.ok()) {
+    const Presenter::Refusal refusal = session_->presenter.refusal();
     session_.reset();
     const char* type = terminalType_.empty() ? std::getenv("TERM") : terminalType_.c_str();
-    fault = std::string("cannot use the terminal (TERM=") + (type != nullptr ? type : "") +
+    std::string why;
+    if (refusal == Presenter::Refusal::kNoCursorAddressing) why = " cannot place the cursor";
+    if (refusal == Presenter::Refusal::kNoClearing) why = " cannot clear the screen";
+    fault = std::string("cannot use the terminal (TERM=") + (type != nullptr ? type : "") + why +
             "); try TERM=xterm-256color";
     return false;
   }
   session_->signals.setRestoreSequence(session_->presenter.restoreSequence());
+  session_->signals.setTerminalHeld(true);
   inputOpen_ = true;
   lastPresentMs_ = -1000;
   return true;
@@ -59,6 +73,7 @@ bool TerminalMachine::enter(std::string& fault) {
 void TerminalMachine::leave() {
   if (!session_) return;
   std::unique_ptr<Session> session = std::move(session_);
+  session->signals.setTerminalHeld(false);
   session->presenter.suspend();
   session->signals.restoreModes();
 }
@@ -76,7 +91,10 @@ void TerminalMachine::serviceSignals() {
   if (!session_) return;
   const SignalWatch::Arrivals arrived = session_->signals.take();
   if (arrived.ending != 0) throw ProgramExit{128 + arrived.ending, false, {}};
-  if (arrived.resized) {
+  if (arrived.continued) {
+    session_->presenter.retake();  // also takes the size, and everything is repainted
+    present();
+  } else if (arrived.resized) {
     session_->presenter.syncSize();  // and everything is repainted
     present();
   }
@@ -212,6 +230,7 @@ bool TerminalMachine::runInteractive(const std::string& processor, std::string_v
   std::string clear = "\x1b[H\x1b[2J";
   if (session_) {
     clear = session_->presenter.clearSequence();
+    session_->signals.setTerminalHeld(false);
     session_->presenter.suspend();
   }
   writeOut(clear);
@@ -220,14 +239,18 @@ bool TerminalMachine::runInteractive(const std::string& processor, std::string_v
   const ProcessOutcome outcome = runInteractively(processor, inFd_, outFd_);
   if (session_) {
     session_->presenter.resume();
+    session_->signals.setTerminalHeld(true);
     present();
   }
   return outcome.started;
 }
 
-int runOnTerminal(TerminalMachine& machine, const std::function<void(Machine&)>& body) {
-  std::string fault;
-  if (!machine.enter(fault)) {
+int runOnTerminal(TerminalMachine& machine, const std::function<void(Machine&)>& body, TerminalUse use) {
+  // Where nobody could drive a full-screen program (its output in a file or a pipe, its input not from a
+  // terminal) or the terminal cannot show it, it does not start; a run that only prints needs no terminal.
+  std::string fault = machine.notATerminal();
+  const bool onTerminal = fault.empty() && machine.enter(fault);
+  if (!onTerminal && use == TerminalUse::kFullScreen) {
     std::fprintf(stderr, "vantorix: %s\n", fault.c_str());
     return 1;
   }
@@ -248,7 +271,9 @@ int runOnTerminal(TerminalMachine& machine, const std::function<void(Machine&)>&
     errorLine = "unexpected failure";
   }
   machine.leave();
-  if (keepScreen) machine.writeOut(pageAsAnsiText(machine.page));
+  if (keepScreen) {
+    machine.writeOut(onTerminal ? pageAsAnsiText(machine.page) : pageAsPlainText(machine.page));
+  }
   if (!errorLine.empty()) {
     static constexpr std::string_view kPrefix = "vantorix: ";
     if (errorLine.compare(0, kPrefix.size(), kPrefix) == 0) errorLine.erase(0, kPrefix.size());

@@ -12,6 +12,10 @@
 
 namespace vx {
 
+// What a run needs of the terminal: the monitor needs one for input and output; a run that only prints (the
+// usage screen) runs without one when there is none and leaves its page as plain text.
+enum class TerminalUse { kFullScreen, kPrintsOnly };
+
 class TerminalMachine : public Machine {
  public:
   TerminalMachine();  // touches nothing; the terminal is entered by runOnTerminal
@@ -33,14 +37,18 @@ class TerminalMachine : public Machine {
   bool runInteractive(const std::string& processor, std::string_view notice) override;
 
  private:
-  friend int runOnTerminal(TerminalMachine& machine, const std::function<void(Machine&)>& body);
+  friend int runOnTerminal(TerminalMachine& machine, const std::function<void(Machine&)>& body, TerminalUse use);
   struct Session;  // the signal watch and the presenter, while the program owns the terminal
 
-  // Takes the terminal; false (with the reason) when its type is unknown.
+  // The reason the program cannot run full-screen here (standard input or output not a terminal); empty when
+  // it can.
+  std::string notATerminal() const;
+  // Takes the terminal; false (with the reason) when its type is unknown or cannot place the cursor.
   bool enter(std::string& fault);
   // Gives the terminal back in the modes the shell had.
   void leave();
-  // Acts on a resize or an ending signal (the latter ends the program with status 128 + signal).
+  // Acts on a resize, a continue after a stop, or an ending signal (the latter ends the program with status
+  // 128 + signal).
   void serviceSignals();
   // Waits until deadline_ms (monotonic; < 0 none) or, when untilKey, until a key is queued; reads keys and
   // acts on signals meanwhile. Returns whether a key is queued.
@@ -61,7 +69,10 @@ class TerminalMachine : public Machine {
 
 // Runs body on the real terminal: enters full-screen mode, runs it, and on every way out (ProgramExit, another
 // exception, SIGTERM, SIGHUP, SIGINT) restores the terminal, leaves the page readable when asked, prints the
-// error line on stderr, and returns the exit status.
-int runOnTerminal(TerminalMachine& machine, const std::function<void(Machine&)>& body);
+// error line on stderr, and returns the exit status. Where standard input or output is not a terminal, or the
+// terminal cannot be used, it prints one line on stderr and returns 1 before anything is drawn; a run that
+// only prints goes ahead without the terminal then.
+int runOnTerminal(TerminalMachine& machine, const std::function<void(Machine&)>& body,
+                  TerminalUse use = TerminalUse::kFullScreen);
 
 }  // namespace vx

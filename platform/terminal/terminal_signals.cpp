@@ -17,6 +17,7 @@ constexpr std::array<int, 4> kEnding = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr std::array<int, 4> kCrash = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT};
 constexpr char kResizeByte = 'W';
 constexpr char kEndingByte = 'E';
+constexpr char kContinueByte = 'C';
 
 // What the handlers need, reachable from them: the only process-wide state of the program.
 struct HandlerState {
@@ -26,12 +27,15 @@ struct HandlerState {
   bool haveModes = false;
   termios modes{};
   volatile std::sig_atomic_t ending = 0;
+  volatile std::sig_atomic_t held = 0;
   std::array<char, 512> restore{};
   volatile std::size_t restoreLength = 0;
   std::array<struct sigaction, kEnding.size()> previousEnding{};
   std::array<struct sigaction, kCrash.size()> previousCrash{};
   std::array<bool, kCrash.size()> crashInstalled{};
   struct sigaction previousResize {};
+  struct sigaction previousSuspend {};
+  struct sigaction previousContinue {};
 };
 HandlerState state;
 
@@ -58,8 +62,7 @@ void onEnding(int sig) {
 
 void onResize(int) { wake(kResizeByte); }
 
-// Installed with SA_RESETHAND: after the restore the signal happens again with its default action.
-void onCrash(int) { emergencyRestore(); }
+void onContinue(int) { wake(kContinueByte); }
 
 struct sigaction action(void (*handler)(int), int flags) {
   struct sigaction a {};
@@ -68,6 +71,27 @@ struct sigaction action(void (*handler)(int), int flags) {
   a.sa_flags = flags;
   return a;
 }
+
+// Gives the terminal back when the program holds it, then stops the way the suspend would have stopped it
+// without a handler; continued, the handler is put back (and SIGCONT has woken the wait).
+void onSuspend(int sig) {
+  const int saved = errno;
+  if (state.held != 0) emergencyRestore();
+  const struct sigaction fallback = action(SIG_DFL, 0);
+  sigaction(sig, &fallback, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(sig);  // stops here until continued
+  sigprocmask(SIG_BLOCK, &only, nullptr);
+  const struct sigaction again = action(onSuspend, SA_RESTART);
+  sigaction(sig, &again, nullptr);
+  errno = saved;
+}
+
+// Installed with SA_RESETHAND: after the restore the signal happens again with its default action.
+void onCrash(int) { emergencyRestore(); }
 
 }  // namespace
 
@@ -85,6 +109,14 @@ SignalWatch::SignalWatch(int ttyFd) {
   for (std::size_t i = 0; i < kEnding.size(); ++i) sigaction(kEnding[i], &ending, &state.previousEnding[i]);
   const struct sigaction resize = action(onResize, SA_RESTART);
   sigaction(SIGWINCH, &resize, &state.previousResize);
+  // a suspend that was ignored when the program started (no job control) stays ignored
+  sigaction(SIGTSTP, nullptr, &state.previousSuspend);
+  if (state.previousSuspend.sa_handler != SIG_IGN) {
+    const struct sigaction suspend = action(onSuspend, SA_RESTART);
+    sigaction(SIGTSTP, &suspend, nullptr);
+  }
+  const struct sigaction resume = action(onContinue, SA_RESTART);
+  sigaction(SIGCONT, &resume, &state.previousContinue);
   // crash handlers only where nobody else (a sanitizer) has one
   const struct sigaction crash = action(onCrash, SA_RESETHAND);
   for (std::size_t i = 0; i < kCrash.size(); ++i) {
@@ -99,7 +131,10 @@ SignalWatch::~SignalWatch() {
   for (std::size_t i = 0; i < kCrash.size(); ++i) {
     if (state.crashInstalled[i]) sigaction(kCrash[i], &state.previousCrash[i], nullptr);
   }
+  sigaction(SIGCONT, &state.previousContinue, nullptr);
+  sigaction(SIGTSTP, &state.previousSuspend, nullptr);
   sigaction(SIGWINCH, &state.previousResize, nullptr);
+  state.held = 0;
   for (std::size_t i = 0; i < kEnding.size(); ++i) sigaction(kEnding[i], &state.previousEnding[i], nullptr);
   if (state.wakeRead >= 0) close(state.wakeRead);
   if (state.wakeWrite >= 0) close(state.wakeWrite);
@@ -120,6 +155,8 @@ void SignalWatch::restoreModes() const {
   if (state.haveModes && state.ttyFd >= 0) tcsetattr(state.ttyFd, TCSANOW, &state.modes);
 }
 
+void SignalWatch::setTerminalHeld(bool held) { state.held = held ? 1 : 0; }
+
 SignalWatch::Arrivals SignalWatch::take() {
   Arrivals arrivals;
   char buffer[64];
@@ -127,6 +164,7 @@ SignalWatch::Arrivals SignalWatch::take() {
   while ((n = read(state.wakeRead, buffer, sizeof buffer)) > 0) {
     for (ssize_t i = 0; i < n; ++i) {
       if (buffer[i] == kResizeByte) arrivals.resized = true;
+      if (buffer[i] == kContinueByte) arrivals.continued = true;
     }
   }
   arrivals.ending = state.ending;

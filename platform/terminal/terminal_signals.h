@@ -5,6 +5,10 @@
 // acted on, or a crash signal come at all, the handler restores the terminal itself (raw bytes and the saved
 // terminal modes, nothing else) and the process ends.
 //
+// Job control: a suspend (SIGTSTP) gives the terminal back at once, from the handler, in the modes the shell
+// had (when the program holds it), and stops the process; a continue (SIGCONT, also after a SIGSTOP the
+// program never saw) wakes the wait, and the machine takes the terminal again and repaints it all.
+//
 // Signal handlers can reach nothing but process-wide state, so the watch keeps the little they need there;
 // one watch exists at a time.
 #include <string>
@@ -26,9 +30,13 @@ class SignalWatch {
   void setRestoreSequence(const std::string& bytes);
   // Puts the saved terminal modes back (what the shell had before the program started).
   void restoreModes() const;
+  // Whether the program has the terminal in its own modes (false while a command processor has it): only
+  // then does a suspend give it back before stopping.
+  void setTerminalHeld(bool held);
 
   struct Arrivals {
     bool resized = false;
+    bool continued = false;  // continued after a stop: whatever the terminal went through meanwhile
     int ending = 0;  // the ending signal that arrived, 0 for none
   };
   // What arrived since the last call.

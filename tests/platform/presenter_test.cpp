@@ -4,9 +4,13 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,7 +20,8 @@
 namespace vx {
 namespace {
 
-// A presenter on a pseudo-terminal; the test reads what it sent from the master side.
+// A presenter on a pseudo-terminal; the test reads what it sent from the master side. Type null: no presenter
+// until start.
 class PtyScreen {
  public:
   PtyScreen(int columns, int rows, const char* type = "xterm-256color") {
@@ -24,6 +29,10 @@ class PtyScreen {
     ws.ws_col = static_cast<unsigned short>(columns);
     ws.ws_row = static_cast<unsigned short>(rows);
     if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) return;
+    if (type != nullptr) start(type);
+  }
+  // A presenter of that terminal type takes over the pseudo-terminal.
+  void start(const char* type) {
     presenter = std::make_unique<Presenter>(slave_, slave_, type);
     sent();  // the set-up sequences
   }
@@ -53,6 +62,8 @@ class PtyScreen {
     }
     return got.substr(0, got.find(kMarker));
   }
+
+  int slave() const { return slave_; }
 
   std::unique_ptr<Presenter> presenter;
 
@@ -198,6 +209,104 @@ TEST(Presenter, SmallTerminalShowsANoticeUntilResized) {
   EXPECT_TRUE(has(screen.sent(), "top row"));
 }
 
+TEST(Presenter, FortyThreeLinePageNeedsFortyThreeRows) {
+  PtyScreen screen(80, 43);
+  ASSERT_TRUE(screen.presenter && screen.presenter->ok());
+  TextPage page;
+  page.setRows(43);
+  write(page, 1, 1, "title bar", 0x70);
+  write(page, 42, 1, "sensor titles", 0x07);
+  write(page, 43, 1, "sensor bars", 0x07);
+  screen.presenter->present(page);
+  const std::string whole = screen.sent();
+  EXPECT_TRUE(has(whole, "sensor bars")) << whole;
+
+  // shrunk to the usual 80 x 25: the rows that do not fit are not dropped without a word
+  screen.resize(80, 25);
+  screen.presenter->syncSize();
+  screen.presenter->present(page);
+  const std::string notice = screen.sent();
+  EXPECT_TRUE(has(notice, "VANTORIX needs 80 x 43 or larger (this is 80 x 25)")) << notice;
+  EXPECT_FALSE(has(notice, "title bar")) << notice;
+
+  // 42 rows are still too few; 43 bring the whole page back
+  screen.resize(80, 42);
+  screen.presenter->syncSize();
+  screen.presenter->present(page);
+  EXPECT_TRUE(has(screen.sent(), "VANTORIX needs 80 x 43 or larger (this is 80 x 42)"));
+  screen.resize(80, 43);
+  screen.presenter->syncSize();
+  screen.presenter->present(page);
+  const std::string back = screen.sent();
+  EXPECT_TRUE(has(back, "title bar")) << back;
+  EXPECT_TRUE(has(back, "sensor bars")) << back;
+  EXPECT_FALSE(has(back, "needs 80 x")) << back;
+}
+
+// Terminal descriptions compiled into a private folder that the library searches first.
+class PrivateTerminfo {
+ public:
+  explicit PrivateTerminfo(const std::string& source) {
+    dir_ = std::filesystem::temp_directory_path() / ("vx-terminfo-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir_);
+    std::ofstream(dir_ / "entries.src") << source;
+    const std::string command = "tic -x -o '" + dir_.string() + "' '" + (dir_ / "entries.src").string() + "'";
+    compiled_ = std::system(command.c_str()) == 0;
+    const char* before = std::getenv("TERMINFO");
+    if (before != nullptr) before_ = before;
+    hadBefore_ = before != nullptr;
+    setenv("TERMINFO", dir_.c_str(), 1);
+  }
+  ~PrivateTerminfo() {
+    if (hadBefore_) {
+      setenv("TERMINFO", before_.c_str(), 1);
+    } else {
+      unsetenv("TERMINFO");
+    }
+    std::filesystem::remove_all(dir_);
+  }
+  bool compiled() const { return compiled_; }
+
+ private:
+  std::filesystem::path dir_;
+  bool compiled_ = false;
+  bool hadBefore_ = false;
+  std::string before_;
+};
+
+TEST(Presenter, RefusesTerminalsThatCannotPlaceTheCursorOrClear) {
+  const PrivateTerminfo terminfo(
+      "vx-noaddress|clears but cannot place the cursor,\n\tcols#80, lines#25, clear=\\E[H\\E[2J, cr=\\r, "
+      "bel=^G,\n"
+      "vx-noclear|places the cursor but cannot clear,\n\tcols#80, lines#25, cup=\\E[%i%p1%d;%p2%dH, cr=\\r, "
+      "bel=^G,\n");
+  ASSERT_TRUE(terminfo.compiled());
+  struct Case {
+    const char* type;
+    bool usable;
+  };
+  for (const Case c : {Case{"dumb", false}, Case{"vx-noaddress", false}, Case{"vx-noclear", false},
+                       Case{"vt100", true}, Case{"linux", true}}) {
+    PtyScreen screen(80, 25, nullptr);
+    termios before{};
+    ASSERT_EQ(tcgetattr(screen.slave(), &before), 0);
+    screen.start(c.type);
+    ASSERT_TRUE(screen.presenter) << c.type;
+    EXPECT_EQ(screen.presenter->ok(), c.usable) << c.type;
+    if (c.usable) continue;
+    TextPage page;
+    write(page, 1, 1, "a frame", 0x07);
+    screen.presenter->present(page);
+    screen.presenter.reset();
+    EXPECT_EQ(screen.sent(), "") << c.type;  // nothing at all reached the terminal
+    termios after{};
+    ASSERT_EQ(tcgetattr(screen.slave(), &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag) << c.type;  // and its modes are as they were
+    EXPECT_EQ(after.c_iflag, before.c_iflag) << c.type;
+    EXPECT_EQ(after.c_oflag, before.c_oflag) << c.type;
+  }
+}
+
 TEST(Presenter, HardwareCursorFollowsTheBiosFields) {
   PtyScreen screen(80, 25);
   ASSERT_TRUE(screen.presenter && screen.presenter->ok());
@@ -254,6 +363,39 @@ TEST(Presenter, SuspendGivesTheTerminalBackAndResumeRepaints) {
   EXPECT_TRUE(has(back, "\x1b[?1036h")) << back;
   EXPECT_TRUE(has(back, "kept")) << back;
   EXPECT_TRUE(has(screen.presenter->restoreSequence(), "\x1b[?1036l"));
+}
+
+TEST(Presenter, RetakeAfterTheTerminalWasTakenAwayRestoresEveryMode) {
+  PtyScreen screen(80, 25);
+  ASSERT_TRUE(screen.presenter && screen.presenter->ok());
+  TextPage page;
+  write(page, 1, 3, "VANTORIX  File", 0x70);
+  write(page, 4, 3, "Util:", 0x1F);
+  page.bios.cursorStartLine |= BiosData::kCursorHiddenBit;
+  screen.presenter->present(page);
+  screen.sent();
+
+  // meanwhile a shell put the terminal in its own modes and wrote over the screen
+  termios modes{};
+  ASSERT_EQ(tcgetattr(screen.slave(), &modes), 0);
+  modes.c_lflag |= ICANON | ECHO | ISIG;
+  ASSERT_EQ(tcsetattr(screen.slave(), TCSANOW, &modes), 0);
+  const std::string shell = "\x1b[?1049l\x1b[?25h[1]+  Stopped\r\n$ fg\r\n";
+  ASSERT_EQ(::write(screen.slave(), shell.data(), shell.size()), static_cast<ssize_t>(shell.size()));
+  screen.sent();
+
+  screen.presenter->retake();
+  screen.presenter->present(page);
+  const std::string back = screen.sent();
+  ASSERT_EQ(tcgetattr(screen.slave(), &modes), 0);
+  EXPECT_EQ(modes.c_lflag & (ICANON | ECHO | ISIG), 0u);  // raw again
+  EXPECT_TRUE(has(back, "\x1b[?1049h")) << back;  // the alternate screen
+  EXPECT_TRUE(has(back, "\x1b[?1036h")) << back;  // Alt as an Esc prefix
+  EXPECT_TRUE(has(back, "\x1b[?25l")) << back;    // the cursor hidden again
+  EXPECT_TRUE(has(back, "\x1b[2J")) << back;      // the shell's lines cleared away
+  // every cell repainted, not only the ones that changed (none did)
+  EXPECT_TRUE(has(back, "VANTORIX  File")) << back;
+  EXPECT_TRUE(has(back, "Util:")) << back;
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "platform/terminal/terminal_machine.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -153,6 +155,101 @@ TEST(TerminalMachine, EveryWayOutGivesAStatusAndTheTerminalBack) {
   struct sigaction after {};
   sigaction(SIGTERM, nullptr, &after);
   EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
+TEST(TerminalMachine, ContinuedAfterAStopTakesTheTerminalAgainAndRepaintsAll) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  TerminalMachine machine(pty.slave(), pty.slave(), "xterm-256color");
+  termios during{};
+  std::string afterStop;
+  const int status = runOnTerminal(machine, [&](Machine& m) {
+    m.page.clear(0x1F);
+    const std::string title = "VANTORIX  File  Options";
+    for (std::size_t i = 0; i < title.size(); ++i) {
+      m.page.setCell(1, static_cast<int>(i) + 3, TextCell{static_cast<std::uint8_t>(title[i]), 0x70});
+    }
+    m.present();
+    pty.seen();
+    // stopped, the shell took the terminal: its own modes and its lines on the screen
+    termios modes{};
+    tcgetattr(pty.slave(), &modes);
+    modes.c_lflag |= ICANON | ECHO | ISIG;
+    tcsetattr(pty.slave(), TCSANOW, &modes);
+    const std::string shell = "\r\n[1]+  Stopped   ./vantorix\r\n$ fg\r\n";
+    [[maybe_unused]] const ssize_t n = ::write(pty.slave(), shell.data(), shell.size());
+    pty.seen();
+    std::raise(SIGCONT);
+    m.waitForInput(0);
+    afterStop = pty.seen();
+    tcgetattr(pty.slave(), &during);
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(during.c_lflag & (ICANON | ECHO | ISIG), 0u);  // raw again: keys arrive one by one, Ctrl-C as a key
+  EXPECT_TRUE(has(afterStop, "\x1b[?1049h")) << afterStop;
+  EXPECT_TRUE(has(afterStop, "\x1b[?1036h")) << afterStop;
+  EXPECT_TRUE(has(afterStop, "\x1b[2J")) << afterStop;
+  EXPECT_TRUE(has(afterStop, "VANTORIX  File  Options")) << afterStop;  // unchanged cells too
+}
+
+TEST(TerminalMachine, RefusesInputOrOutputThatIsNotATerminal) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  struct Case {
+    const char* what;
+    int in, out;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"output to a pipe", pty.slave(), fds[1], "vantorix: standard output is not a terminal\n"},
+      {"input from a pipe", fds[0], pty.slave(), "vantorix: standard input is not a terminal\n"},
+  };
+  for (const Case& c : cases) {
+    TerminalMachine machine(c.in, c.out, "xterm-256color");
+    bool ran = false;
+    testing::internal::CaptureStderr();
+    const int status = runOnTerminal(machine, [&](Machine&) { ran = true; });
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line) << c.what;
+    EXPECT_EQ(status, 1) << c.what;
+    EXPECT_FALSE(ran) << c.what;
+  }
+  EXPECT_EQ(pty.seen(), "");  // nothing was drawn
+  pollfd ready{fds[0], POLLIN, 0};
+  EXPECT_EQ(poll(&ready, 1, 0), 0);  // nor written into the pipe
+  close(fds[0]);
+  close(fds[1]);
+}
+
+TEST(TerminalMachine, PrintingOnlyRunsWithoutATerminalAndLeavesPlainText) {
+  const auto dir = std::filesystem::temp_directory_path() / ("vx-print-only-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const auto file = dir / "usage.txt";
+  const int out = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int in = ::open("/dev/null", O_RDONLY);
+  ASSERT_GE(out, 0);
+  ASSERT_GE(in, 0);
+  TerminalMachine machine(in, out, "xterm-256color");
+  const int status = runOnTerminal(
+      machine,
+      [](Machine& m) {
+        m.page.clear(0x17);
+        const std::string text = " Usage: VANTORIX {option}";
+        for (std::size_t i = 0; i < text.size(); ++i) {
+          m.page.setCell(7, static_cast<int>(i) + 2, TextCell{static_cast<std::uint8_t>(text[i]), 0x1B});
+        }
+        m.waitForInput(10);
+        throw ProgramExit{0, true, {}};
+      },
+      TerminalUse::kPrintsOnly);
+  close(out);
+  close(in);
+  std::ifstream read(file);
+  const std::string text((std::istreambuf_iterator<char>(read)), std::istreambuf_iterator<char>());
+  std::filesystem::remove_all(dir);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(text, "\n\n\n\n\n\n  Usage: VANTORIX {option}\n");  // no terminal sequences in a file
 }
 
 TEST(TerminalMachine, KeysFromTheTerminal) {

@@ -1,5 +1,12 @@
 // The recording files byte for byte, and what becomes of a record that cannot be written.
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <vector>
 
 #include <climits>
 #include <cmath>
@@ -149,6 +156,152 @@ TEST_F(RecorderTest, MidnightMovesTheNextRecordToTheNextDaysFiles) {
   p->recorder.recordData();
   EXPECT_EQ(readFile("123192.CPU"), "\"12-31-1992\",\"23:59:59\",\"FS1\", 23 , 5 \r\n");
   EXPECT_EQ(readFile("010193.CPU"), "\"01-01-1993\",\"00:00:02\",\"FS1\", 23 , 5 \r\n");
+}
+
+// A disk that fills up part-way through a record, as a file size limit makes it: the kernel writes what fits
+// and no more (a short write), then refuses. Lifted again, the room is back.
+class RoomForFiles {
+ public:
+  RoomForFiles() {
+    getrlimit(RLIMIT_FSIZE, &before_);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &signalBefore_);
+  }
+  ~RoomForFiles() {
+    setrlimit(RLIMIT_FSIZE, &before_);
+    sigaction(SIGXFSZ, &signalBefore_, nullptr);
+  }
+  RoomForFiles(const RoomForFiles&) = delete;
+  RoomForFiles& operator=(const RoomForFiles&) = delete;
+  // No file grows past this many bytes.
+  bool limit(std::size_t bytes) {
+    rlimit l = before_;
+    l.rlim_cur = bytes;
+    return setrlimit(RLIMIT_FSIZE, &l) == 0;
+  }
+  bool unlimited() { return setrlimit(RLIMIT_FSIZE, &before_) == 0; }
+
+ private:
+  rlimit before_{};
+  struct sigaction signalBefore_ {};
+};
+
+TEST_F(RecorderTest, AFullDiskLosesWholeRecordsAndNeverTearsALine) {
+  addServer(*p, "FS1", 92, 4, 5);
+  addServer(*p, "FS2", 30, 3, 7);
+  VolumeTable volumes{};
+  volumes[0] = volume("SYS", 1234, 3000, 4096);
+  p->recorder.noteServerTurn(1, volumes, false);
+  p->recorder.noteServerTurn(2, volumes, false);
+  const auto cpuLine = [](const char* time) {
+    return "\"12-12-1992\",\"" + std::string(time) + "\",\"FS1\", 23 , 5 ,\"FS2\", 10 , 7 \r\n";
+  };
+  const auto volLines = [](const char* time) {
+    const std::string stamp = "\"12-12-1992\",\"" + std::string(time) + "\",";
+    return stamp + "FS1, 5 ,SYS, 1234 , 12.29 \r\n" + stamp + "FS2, 7 ,SYS, 1234 , 12.29 \r\n";
+  };
+  RoomForFiles room;
+
+  m.setTime(1992, 12, 12, 10, 0, 0);
+  for (int call = 1; call <= 3; ++call) p->recorder.recordData();
+  ASSERT_EQ(readFile("121292.CPU"), cpuLine("10:00:00") + cpuLine("10:00:00") + cpuLine("10:00:00"));
+
+  // Room for ten more bytes of the utilization file: its fourth record does not fit, the volume records do.
+  m.setTime(1992, 12, 12, 10, 5, 0);
+  ASSERT_TRUE(room.limit(readFile("121292.CPU").size() + 10));
+  p->recorder.recordData();
+  EXPECT_EQ(readFile("121292.CPU"), cpuLine("10:00:00") + cpuLine("10:00:00") + cpuLine("10:00:00"));
+  EXPECT_EQ(readFile("121292.VOL"), volLines("10:05:00"));
+
+  // Room for part of one more volume record: both of the next volume write are lost whole.
+  m.setTime(1992, 12, 12, 10, 10, 0);
+  ASSERT_TRUE(room.limit(readFile("121292.VOL").size() + 20));
+  for (int call = 5; call <= 8; ++call) p->recorder.recordData();
+  EXPECT_EQ(readFile("121292.VOL"), volLines("10:05:00"));
+
+  // The room is back: the next records follow whole lines, nothing glued onto a fragment.
+  ASSERT_TRUE(room.unlimited());
+  m.setTime(1992, 12, 12, 10, 15, 0);
+  for (int call = 9; call <= 12; ++call) p->recorder.recordData();
+  EXPECT_EQ(readFile("121292.CPU"), cpuLine("10:00:00") + cpuLine("10:00:00") + cpuLine("10:00:00") +
+                                        cpuLine("10:15:00") + cpuLine("10:15:00") + cpuLine("10:15:00") +
+                                        cpuLine("10:15:00"));
+  EXPECT_EQ(readFile("121292.VOL"), volLines("10:05:00") + volLines("10:15:00"));
+}
+
+// Every line of text is one of the lines allowed, each ending in CR LF: no fragment, nothing glued.
+::testing::AssertionResult onlyWholeLines(const std::string& text, const std::vector<std::string>& allowed) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) return ::testing::AssertionFailure() << "torn end: " << text.substr(at);
+    const std::string line = text.substr(at, end + 2 - at);
+    if (std::find(allowed.begin(), allowed.end(), line) == allowed.end())
+      return ::testing::AssertionFailure() << "torn line: " << line;
+    at = end + 2;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The same on a real filesystem that fills up: a small memory filesystem mounted over the home, in a mount
+// namespace of this process's own. It takes the rights to mount; without them the file size limit above
+// stands in.
+TEST_F(RecorderTest, AFullFilesystemLosesWholeRecordsAndNeverTearsALine) {
+  if (geteuid() != 0 || unshare(CLONE_NEWNS) != 0 ||
+      mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      mount("tmpfs", home.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "no rights to mount a filesystem";
+  }
+  struct Unmount {
+    std::string at;
+    ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
+  } unmount{home};
+  addServer(*p, "FS1", 92, 4, 5);
+  addServer(*p, "FS2", 30, 3, 7);
+  VolumeTable volumes{};
+  volumes[0] = volume("SYS", 1234, 3000, 4096);
+  p->recorder.noteServerTurn(1, volumes, false);
+  p->recorder.noteServerTurn(2, volumes, false);
+  std::vector<std::string> cpu, vol;
+  for (const char* time : {"10:00:00", "11:00:00", "12:00:00"}) {
+    const std::string stamp = "\"12-12-1992\",\"" + std::string(time) + "\",";
+    cpu.push_back(stamp + "\"FS1\", 23 , 5 ,\"FS2\", 10 , 7 \r\n");
+    vol.push_back(stamp + "FS1, 5 ,SYS, 1234 , 12.29 \r\n");
+    vol.push_back(stamp + "FS2, 7 ,SYS, 1234 , 12.29 \r\n");
+  }
+
+  m.setTime(1992, 12, 12, 10, 0, 0);
+  for (int call = 1; call <= 4; ++call) p->recorder.recordData();
+  // The rest of the filesystem filled: only what is left of the files' last blocks takes more.
+  {
+    std::ofstream filler(home + "/filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    for (int i = 0; i < 64 && filler.write(block.data(), block.size()); ++i) {
+    }
+  }
+  m.setTime(1992, 12, 12, 11, 0, 0);
+  std::size_t before = 0;
+  int call = 0;
+  for (; call < 400 && readFile("121292.CPU").size() != before; ++call) {
+    before = readFile("121292.CPU").size();
+    p->recorder.recordData();
+  }
+  ASSERT_LT(call, 400) << "the filesystem never filled";
+  const std::string cpuFull = readFile("121292.CPU");
+  EXPECT_TRUE(onlyWholeLines(cpuFull, cpu));
+  EXPECT_TRUE(onlyWholeLines(readFile("121292.VOL"), vol));
+
+  // Room again: the next records follow whole lines.
+  std::filesystem::remove(home + "/filler");
+  m.setTime(1992, 12, 12, 12, 0, 0);
+  for (int more = 0; more < 4; ++more) p->recorder.recordData();
+  const std::string cpuAfter = readFile("121292.CPU");
+  EXPECT_TRUE(onlyWholeLines(cpuAfter, cpu));
+  EXPECT_EQ(cpuAfter.size(), cpuFull.size() + 4 * cpu[2].size());
+  const std::string volAfter = readFile("121292.VOL");
+  EXPECT_TRUE(onlyWholeLines(volAfter, vol));
+  EXPECT_EQ(volAfter.substr(volAfter.size() - vol[4].size() - vol[5].size()), vol[4] + vol[5]);
 }
 
 // A home the records cannot be written to: they are lost without a word and the sensors go on.
