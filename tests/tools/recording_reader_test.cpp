@@ -82,7 +82,7 @@ TEST_F(RecordingReader, AMalformedLineIsSkippedWithOneWarningNamingFileAndLine) 
   const Case cases[] = {
       {false, "\"12-12-1992\",\"10:15:30\",\"FS1, 23 , 5 \r\n"},          // a quote missing
       {false, "\"13-12-1992\",\"10:15:30\",\"FS1\", 23 , 5 \r\n"},        // month 13
-      {false, "\"02-30-1992\",\"10:15:30\",\"FS1\", 23 , 5 \r\n"},        // 30 February
+      {false, "\"02-29-1993\",\"10:15:30\",\"FS1\", 23 , 5 \r\n"},        // 29 February of no leap year
       {false, "12-12-1992,\"10:15:30\",\"FS1\", 23 , 5 \r\n"},            // date not quoted
       {false, "\"12-12-1992\",\"24:00:00\",\"FS1\", 23 , 5 \r\n"},        // hour 24
       {false, "\"12-12-1992\",\"10:15\",\"FS1\", 23 , 5 \r\n"},           // no seconds
@@ -93,7 +93,7 @@ TEST_F(RecordingReader, AMalformedLineIsSkippedWithOneWarningNamingFileAndLine) 
       {false, "\"12-12-1992\",\"10:15:30\",\"FS1\", - , 5 \r\n"},         // a sign without digits
       {false, "\"12-12-1992\",\"10:15:30\",\"FS1\", 23 \r\n"},            // connections missing
       {false, "\"12-12-1992\",\"10:15:30\",FS1, 23 , 5 \r\n"},            // server name not quoted
-      {false, "\"12-12-1992\",\"10:15:30\",\"FS1\", 23 , 5 \n"},          // LF without CR
+      {false, "\"12-12-1992\",\"10:15:30\",\"FS1\", 23 , 5  \n"},         // LF without CR
       {false, "\r\n"},                                                    // an empty line
       {false, "garbage\r\n"},
       {true, "\"12-12-1992\",\"10:15:30\",\"FS1\", 5 ,SYS, 1234 , 12.29 \r\n"},  // server name quoted
@@ -124,7 +124,7 @@ TEST_F(RecordingReader, ALastLineWithoutItsLineEndIsSkipped) {
   readUtilizationFile(cpu.substr(0, cpu.size() - 20), "121292.CPU", r);
   EXPECT_EQ(r.utilization.size(), 7u);
   ASSERT_EQ(r.warnings.size(), 1u);
-  EXPECT_EQ(r.warnings[0].line, 8);
+  EXPECT_EQ(r.warnings[0].text(), "121292.CPU: line 8: the line has no CR LF at its end (a record cut short)");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <regex>
+#include <sstream>
 
 #include "tests/tools/recorded_day.h"
 #include "tools/day_plots.h"
@@ -52,11 +53,17 @@ std::vector<SvgPanel> readSvgPanels(const std::string& svg) {
       panels[panel].legendOnly.push_back(title);
       continue;
     }
+    // "M x,y L x,y L x,y M x,y ...": the points of each stretch, which must run forwards in time.
     SvgLine line{title, {}};
-    const std::string path = group.substr(d + 4, group.find('\'', d + 4) - d - 4);
-    for (char c : path) {
-      if (c == 'M') line.stretches.push_back(1);
-      else if (c == 'L') ++line.stretches.back();
+    std::istringstream path(group.substr(d + 4, group.find('\'', d + 4) - d - 4));
+    std::string point;
+    double lastX = 0;
+    while (path >> point) {
+      const double x = std::stod(point.substr(1));
+      if (point[0] == 'M') line.stretches.push_back(1);
+      else if (point[0] == 'L') ++line.stretches.back();
+      if (point[0] == 'L' || line.stretches.size() > 2) EXPECT_GT(x, lastX) << title << ": a line runs backwards";
+      lastX = x;
     }
     EXPECT_EQ(line.stretches.front(), 2) << title << ": the legend sample";
     line.stretches.erase(line.stretches.begin());
@@ -138,7 +145,7 @@ TEST_F(Vxplot, SvgHasALinePerServerAndVolumeWithItsPointsAndGaps) {
 TEST_F(Vxplot, SeveralDaysMakeOneTimeAxisAndServersCanBeChosen) {
   recordDay(1992, 12, 12);
   recordDay(1992, 12, 13);
-  const ToolRun run = vxplot("--dir . 121292 1992-12-13 --servers gone,FS1,NOSUCH --out days.svg");
+  const ToolRun run = vxplot("--dir . 1992-12-13 121292 --servers gone,FS1,NOSUCH --out days.svg");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "vxplot: no server NOSUCH in the recordings\n");
   const std::string svg = readFile("days.svg");
