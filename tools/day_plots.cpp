@@ -21,6 +21,9 @@ std::vector<const Record*> inTimeOrder(const std::vector<Record>& records) {
   return ordered;
 }
 
+// A server whose name could not be read is recorded with an empty one.
+std::string shownName(const std::string& name) { return name.empty() ? "(no name)" : name; }
+
 // The line titled `title` in `lines`, made when missing.
 PlotLine& lineOf(std::vector<PlotLine>& lines, const std::string& title) {
   for (PlotLine& line : lines)
@@ -60,16 +63,31 @@ void addServerPanels(const Recording& recording, ServerFilter& filter, DayPlots&
   for (const UtilizationRecord* r : inTimeOrder(recording.utilization)) {
     for (const ServerFigures& s : r->servers) {
       if (!filter.wants(s.name)) continue;
-      lineOf(utilization.lines, s.name).points.push_back(PlotPoint{r->time, s.utilization, false});
-      lineOf(connections.lines, s.name).points.push_back(PlotPoint{r->time, s.connections, s.connections == -1});
+      lineOf(utilization.lines, shownName(s.name)).points.push_back(PlotPoint{r->time, s.utilization, false});
+      lineOf(connections.lines, shownName(s.name)).points.push_back(
+          PlotPoint{r->time, s.connections, s.connections == -1});
     }
   }
-  // A NetWare 3 server records 0 for its utilization: it is named, not drawn as a flat line at 0.
-  std::erase_if(utilization.lines, [&](const PlotLine& line) {
-    const bool none = std::all_of(line.points.begin(), line.points.end(), [](const PlotPoint& p) { return p.value == 0; });
-    if (none) utilization.notes.push_back(line.title + ": NetWare 3, no utilization recorded");
-    return none;
-  });
+  // A server that never answered has nothing to draw; a NetWare 3 server records 0 for its utilization
+  // whenever it answers: both are named, not drawn as flat lines.
+  for (std::size_t i = utilization.lines.size(); i-- > 0;) {
+    const std::vector<PlotPoint>& counts = connections.lines[i].points;
+    const std::vector<PlotPoint>& figures = utilization.lines[i].points;
+    bool answered = false, figure = false;
+    for (std::size_t k = 0; k < counts.size(); ++k) {
+      answered = answered || !counts[k].gap;
+      figure = figure || (!counts[k].gap && figures[k].value != 0);
+    }
+    const std::string& name = utilization.lines[i].title;
+    if (!answered) {
+      utilization.notes.insert(utilization.notes.begin(), name + ": did not answer");
+      connections.notes.insert(connections.notes.begin(), name + ": did not answer");
+      connections.lines.erase(connections.lines.begin() + static_cast<std::ptrdiff_t>(i));
+    } else if (!figure) {
+      utilization.notes.insert(utilization.notes.begin(), name + ": NetWare 3, no utilization recorded");
+    }
+    if (!answered || !figure) utilization.lines.erase(utilization.lines.begin() + static_cast<std::ptrdiff_t>(i));
+  }
   if (utilization.lines.empty() && utilization.notes.empty()) return;
   plots.panels.push_back(std::move(utilization));
   plots.panels.push_back(std::move(connections));
@@ -85,8 +103,9 @@ void addVolumePanels(const Recording& recording, ServerFilter& filter, DayPlots&
     if (!filter.wants(r->server)) continue;
     auto it = std::find_if(servers.begin(), servers.end(), [&](const ServerVolumes& s) { return s.server == r->server; });
     if (it == servers.end()) {
-      servers.push_back(ServerVolumes{r->server, Panel{r->server + ": free megabytes", {}, {}, 0},
-                                      Panel{r->server + ": free directory entries", {}, {}, 0}});
+      const std::string name = shownName(r->server);
+      servers.push_back(ServerVolumes{r->server, Panel{name + ": free megabytes", {}, {}, 0},
+                                      Panel{name + ": free directory entries", {}, {}, 0}});
       it = servers.end() - 1;
     }
     for (const VolumeFigures& v : r->volumes) {

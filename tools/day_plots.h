@@ -38,8 +38,8 @@ struct DayPlots {
 };
 
 // Panels for the records of the servers named in `servers` (all of them when empty; names match in any case).
-// A server whose every utilization figure is 0 is taken for a NetWare 3 server, which records none: it gets a
-// note in place of a line. Connections of -1 become gaps.
+// Connections of -1 become gaps. A server that never answered, and one whose utilization is 0 in every record
+// where it answered (a NetWare 3 server, which records none), get a note in place of a line.
 DayPlots buildDayPlots(const Recording& recording, const std::vector<std::string>& servers);
 
 }  // namespace vx::tools

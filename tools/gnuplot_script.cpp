@@ -105,7 +105,7 @@ std::string gnuplotScript(const DayPlots& plots, const ScriptOptions& options) {
   s += "set xdata time\nset timefmt '%s'\n";
   // Several days carry the date under the time; a short stretch of a day shows its seconds.
   if (plots.severalDays) s += "set format x \"%m-%d\\n%H:%M\"\n";
-  else s += last - first <= 30 * 60 ? "set format x '%H:%M:%S'\n" : "set format x '%H:%M'\n";
+  else s += last - first <= 10 * 60 ? "set format x '%H:%M:%S'\n" : "set format x '%H:%M'\n";
   s += "set xrange ['" + std::to_string(first) + "':'" + std::to_string(last) + "']\n";
   s += "set grid\nset key below horizontal reverse Left\n";
 

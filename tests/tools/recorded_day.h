@@ -1,12 +1,14 @@
 #pragma once
-// Recording files made by the monitor's own recorder for the vxplot tests: three servers recorded eight times,
+// Recording files made by the monitor's own recorder for the vxplot tests: four servers recorded eight times,
 // five minutes apart from 10:00:00, so the day has eight utilization lines and, on the 4th and 8th record,
-// three volume lines each.
+// four volume lines each.
 //   FS1   averages 20, 21, ... 27; connections 5 to 12; volumes SYS (1234 entries, 12.29 MB) and
 //         DATA (500 entries, 2457.6 MB).
 //   OLD3  a NetWare 3 server: utilization 0, 12 connections, volume SYS (800 entries, 409.6 MB).
 //   GONE  averages 40; did not answer at the 4th and 5th record (connections -1); its volume request always
 //         fails.
+//   (a server that never answered, so its name was never read: recorded with an empty name, utilization 0,
+//   connections -1 and no volumes)
 #include <string>
 
 #include "sensors/record_lines.h"
@@ -21,6 +23,7 @@ class RecordedDay : public SensorProgram {
     ServerSlot& fs1 = addServer("FS1");
     ServerSlot& old3 = addServer("OLD3");
     ServerSlot& gone = addServer("GONE");
+    addServer("").connectionsInUse = -1;
     VolumeTable fs1Volumes{}, old3Volumes{};
     fs1Volumes[0] = volume("SYS", 1234, 3000);
     fs1Volumes[1] = volume("DATA", 500, 600000);
@@ -37,6 +40,7 @@ class RecordedDay : public SensorProgram {
       p->recorder.noteServerTurn(1, fs1Volumes, false);
       p->recorder.noteServerTurn(2, old3Volumes, true);
       p->recorder.noteServerTurn(3, VolumeTable{}, false);
+      p->recorder.noteServerTurn(4, VolumeTable{}, false);
       p->recorder.recordData();
     }
   }

@@ -31,7 +31,7 @@ TEST_F(RecordingReader, ReadsEveryRecordTheRecorderWrote) {
   const UtilizationRecord& fourth = r.utilization[3];
   EXPECT_EQ(fourth.time, calendarSeconds(1992, 12, 12, 10, 15, 0));
   EXPECT_EQ(fourth.date, "12-12-1992");
-  ASSERT_EQ(fourth.servers.size(), 3u);
+  ASSERT_EQ(fourth.servers.size(), 4u);
   EXPECT_EQ(fourth.servers[0].name, "FS1");
   EXPECT_EQ(fourth.servers[0].utilization, 23);
   EXPECT_EQ(fourth.servers[0].connections, 8);
@@ -41,8 +41,10 @@ TEST_F(RecordingReader, ReadsEveryRecordTheRecorderWrote) {
   EXPECT_EQ(fourth.servers[2].name, "GONE");
   EXPECT_EQ(fourth.servers[2].utilization, 40);
   EXPECT_EQ(fourth.servers[2].connections, -1);
+  EXPECT_EQ(fourth.servers[3].name, "");
+  EXPECT_EQ(fourth.servers[3].connections, -1);
 
-  ASSERT_EQ(r.volumes.size(), 6u);  // three servers on the 4th and on the 8th record
+  ASSERT_EQ(r.volumes.size(), 8u);  // four servers on the 4th and on the 8th record
   const VolumeRecord& fs1 = r.volumes[0];
   EXPECT_EQ(fs1.server, "FS1");
   EXPECT_EQ(fs1.time, calendarSeconds(1992, 12, 12, 10, 15, 0));

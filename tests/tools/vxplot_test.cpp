@@ -62,7 +62,9 @@ std::vector<SvgPanel> readSvgPanels(const std::string& svg) {
       const double x = std::stod(point.substr(1));
       if (point[0] == 'M') line.stretches.push_back(1);
       else if (point[0] == 'L') ++line.stretches.back();
-      if (point[0] == 'L' || line.stretches.size() > 2) EXPECT_GT(x, lastX) << title << ": a line runs backwards";
+      if (point[0] == 'L' || line.stretches.size() > 2) {
+        EXPECT_GT(x, lastX) << title << ": a line runs backwards";
+      }
       lastX = x;
     }
     EXPECT_EQ(line.stretches.front(), 2) << title << ": the legend sample";
@@ -108,21 +110,22 @@ TEST_F(Vxplot, SvgHasALinePerServerAndVolumeWithItsPointsAndGaps) {
   EXPECT_NE(svg.find("VANTORIX: 12-12-1992"), std::string::npos);
 
   const std::vector<SvgPanel> panels = readSvgPanels(svg);
-  ASSERT_EQ(panels.size(), 8u);  // utilization, connections, then megabytes and entries of each server
+  ASSERT_EQ(panels.size(), 10u);  // utilization, connections, then megabytes and entries of each server
   using Titles = std::vector<std::string>;
   using Stretches = std::vector<int>;
 
-  // Utilization: FS1 and GONE with all eight records; OLD3 is only named.
+  // Utilization: FS1 and GONE with all eight records; OLD3 and the server that never answered are only named.
   EXPECT_EQ(titles(panels[0]), (Titles{"FS1", "GONE"}));
   EXPECT_EQ(panels[0].lines[0].stretches, Stretches{8});
   EXPECT_EQ(panels[0].lines[1].stretches, Stretches{8});
-  EXPECT_EQ(panels[0].legendOnly, Titles{"OLD3: NetWare 3, no utilization recorded"});
+  EXPECT_EQ(panels[0].legendOnly, (Titles{"OLD3: NetWare 3, no utilization recorded", "(no name): did not answer"}));
 
-  // Connections: every server; GONE's line breaks where it did not answer (records 4 and 5).
+  // Connections: every server that answered; GONE's line breaks where it did not (records 4 and 5).
   EXPECT_EQ(titles(panels[1]), (Titles{"FS1", "OLD3", "GONE"}));
   EXPECT_EQ(panels[1].lines[0].stretches, Stretches{8});
   EXPECT_EQ(panels[1].lines[1].stretches, Stretches{8});
   EXPECT_EQ(panels[1].lines[2].stretches, (Stretches{3, 3}));
+  EXPECT_EQ(panels[1].legendOnly, Titles{"(no name): did not answer"});
 
   // Volumes: one line per volume, a point for each of the two volume writes.
   for (std::size_t p : {2u, 3u}) {
@@ -133,12 +136,13 @@ TEST_F(Vxplot, SvgHasALinePerServerAndVolumeWithItsPointsAndGaps) {
     EXPECT_EQ(titles(panels[p]), Titles{"SYS"});
     EXPECT_EQ(panels[p].lines.at(0).stretches, Stretches{2});
   }
-  for (std::size_t p : {6u, 7u}) {
+  for (std::size_t p : {6u, 7u, 8u, 9u}) {
     EXPECT_TRUE(panels[p].lines.empty());
     EXPECT_EQ(panels[p].legendOnly, Titles{"no volumes recorded"});
   }
   for (const char* heading : {"Average CPU utilization (%)", "Connections in use", "FS1: free megabytes",
-                              "OLD3: free directory entries", "GONE: free megabytes"})
+                              "OLD3: free directory entries", "GONE: free megabytes",
+                              "(no name): free directory entries"})
     EXPECT_NE(svg.find(std::string("<text>") + heading + "</text>"), std::string::npos) << heading;
 }
 
