@@ -108,6 +108,8 @@ std::string gnuplotScript(const DayPlots& plots, const ScriptOptions& options) {
   else s += last - first <= 10 * 60 ? "set format x '%H:%M:%S'\n" : "set format x '%H:%M'\n";
   s += "set xrange ['" + std::to_string(first) + "':'" + std::to_string(last) + "']\n";
   s += "set grid\nset key below horizontal reverse Left\n";
+  // Room above the highest figure, so a line at the top of an autoscaled axis is not hidden in the border.
+  s += "set offsets 0, 0, graph 0.05, 0\n";
 
   int block = 1;
   for (const Panel& panel : plots.panels)
