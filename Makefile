@@ -1,6 +1,6 @@
 # The two commands: `make run` and `make test`.
 BUILD_DEPS := cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev \
-              libncurses-dev libtomlplusplus-dev tmux monitoring-plugins-basic
+              libncurses-dev libtomlplusplus-dev tmux monitoring-plugins-basic gnuplot-nox
 PROGRAM_DIR := build/vantorix
 
 .PHONY: run test deps build build-sanitize test-sanitize bench fuzz clean

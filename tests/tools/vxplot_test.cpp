@@ -1,0 +1,267 @@
+// vxplot as a user runs it, with the real gnuplot, on files the monitor's own recorder wrote. The SVG's paths
+// are read back: each plotted line is one path whose first stretch is its legend sample, and every gap starts a
+// new stretch.
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+
+#include "tests/tools/recorded_day.h"
+#include "tools/day_plots.h"
+#include "tools/plot_arguments.h"
+
+namespace vx::tools {
+namespace {
+
+struct SvgLine {
+  std::string title;
+  std::vector<int> stretches;  // points of each stretch of the line, legend sample left out
+};
+
+struct SvgPanel {
+  std::vector<SvgLine> lines;
+  std::vector<std::string> legendOnly;  // legend entries without a line
+};
+
+// The end of the <g> element that starts at `open`.
+std::size_t groupEnd(const std::string& svg, std::size_t open) {
+  int depth = 0;
+  for (std::size_t i = open; i < svg.size(); ++i) {
+    if (svg.compare(i, 3, "<g ") == 0 || svg.compare(i, 3, "<g>") == 0) ++depth;
+    else if (svg.compare(i, 4, "</g>") == 0 && --depth == 0) return i;
+  }
+  return svg.size();
+}
+
+// The panels of a multiplot SVG, in order: gnuplot names each plotted line "gnuplot_plot_<n><panel letter>".
+std::vector<SvgPanel> readSvgPanels(const std::string& svg) {
+  std::vector<SvgPanel> panels;
+  const std::regex groupId("<g id=\"gnuplot_plot_[0-9]+([a-z])\"");
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), groupId); it != std::sregex_iterator(); ++it) {
+    const std::size_t panel = static_cast<std::size_t>((*it)[1].str()[0] - 'a');
+    if (panels.size() <= panel) panels.resize(panel + 1);
+    const std::size_t open = static_cast<std::size_t>(it->position());
+    const std::string group = svg.substr(open, groupEnd(svg, open) - open);
+    const std::size_t text = group.find("<text>");
+    if (text == std::string::npos) continue;  // gnuplot's stand-in for a panel without lines
+    const std::string title = group.substr(text + 6, group.find("</text>") - text - 6);
+    const std::size_t d = group.find(" d='");
+    if (d == std::string::npos) {
+      panels[panel].legendOnly.push_back(title);
+      continue;
+    }
+    // "M x,y L x,y L x,y M x,y ...": the points of each stretch, which must run forwards in time.
+    SvgLine line{title, {}};
+    std::istringstream path(group.substr(d + 4, group.find('\'', d + 4) - d - 4));
+    std::string point;
+    double lastX = 0;
+    while (path >> point) {
+      const double x = std::stod(point.substr(1));
+      if (point[0] == 'M') line.stretches.push_back(1);
+      else if (point[0] == 'L') ++line.stretches.back();
+      if (point[0] == 'L' || line.stretches.size() > 2) {
+        EXPECT_GT(x, lastX) << title << ": a line runs backwards";
+      }
+      lastX = x;
+    }
+    EXPECT_EQ(line.stretches.front(), 2) << title << ": the legend sample";
+    line.stretches.erase(line.stretches.begin());
+    panels[panel].lines.push_back(line);
+  }
+  return panels;
+}
+
+std::vector<std::string> titles(const SvgPanel& panel) {
+  std::vector<std::string> out;
+  for (const SvgLine& line : panel.lines) out.push_back(line.title);
+  return out;
+}
+
+struct ToolRun {
+  int status = -1;
+  std::string out, err;
+};
+
+class Vxplot : public testing::RecordedDay {
+ public:
+  // vxplot ARGS run by /bin/sh in the home folder, with the environment settings `env` ("NAME=value ...").
+  ToolRun vxplot(const std::string& args, const std::string& env = "") {
+    const std::string command =
+        "cd '" + home + "' && " + env + " " VANTORIX_TOOLS_DIR "/vxplot " + args + " >stdout.txt 2>stderr.txt";
+    ToolRun run;
+    const int status = std::system(command.c_str());
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = readFile("stdout.txt");
+    run.err = readFile("stderr.txt");
+    return run;
+  }
+};
+
+TEST_F(Vxplot, SvgHasALinePerServerAndVolumeWithItsPointsAndGaps) {
+  recordDay(1992, 12, 12);
+  const ToolRun run = vxplot("--dir . 121292 --out day.svg");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_FALSE(fileThere("day.svg.part"));
+  const std::string svg = readFile("day.svg");
+  EXPECT_NE(svg.find("VANTORIX: 12-12-1992"), std::string::npos);
+
+  const std::vector<SvgPanel> panels = readSvgPanels(svg);
+  ASSERT_EQ(panels.size(), 10u);  // utilization, connections, then megabytes and entries of each server
+  using Titles = std::vector<std::string>;
+  using Stretches = std::vector<int>;
+
+  // Utilization: FS1 and GONE with all eight records; OLD3 and the server that never answered are only named.
+  EXPECT_EQ(titles(panels[0]), (Titles{"FS1", "GONE"}));
+  EXPECT_EQ(panels[0].lines[0].stretches, Stretches{8});
+  EXPECT_EQ(panels[0].lines[1].stretches, Stretches{8});
+  EXPECT_EQ(panels[0].legendOnly, (Titles{"OLD3: NetWare 3, no utilization recorded", "(no name): did not answer"}));
+
+  // Connections: every server that answered; GONE's line breaks where it did not (records 4 and 5).
+  EXPECT_EQ(titles(panels[1]), (Titles{"FS1", "OLD3", "GONE"}));
+  EXPECT_EQ(panels[1].lines[0].stretches, Stretches{8});
+  EXPECT_EQ(panels[1].lines[1].stretches, Stretches{8});
+  EXPECT_EQ(panels[1].lines[2].stretches, (Stretches{3, 3}));
+  EXPECT_EQ(panels[1].legendOnly, Titles{"(no name): did not answer"});
+
+  // Volumes: one line per volume, a point for each of the two volume writes.
+  for (std::size_t p : {2u, 3u}) {
+    EXPECT_EQ(titles(panels[p]), (Titles{"SYS", "DATA"}));
+    for (const SvgLine& line : panels[p].lines) EXPECT_EQ(line.stretches, Stretches{2}) << line.title;
+  }
+  for (std::size_t p : {4u, 5u}) {
+    EXPECT_EQ(titles(panels[p]), Titles{"SYS"});
+    EXPECT_EQ(panels[p].lines.at(0).stretches, Stretches{2});
+  }
+  for (std::size_t p : {6u, 7u, 8u, 9u}) {
+    EXPECT_TRUE(panels[p].lines.empty());
+    EXPECT_EQ(panels[p].legendOnly, Titles{"no volumes recorded"});
+  }
+  for (const char* heading : {"Average CPU utilization (%)", "Connections in use", "FS1: free megabytes",
+                              "OLD3: free directory entries", "GONE: free megabytes",
+                              "(no name): free directory entries"})
+    EXPECT_NE(svg.find(std::string("<text>") + heading + "</text>"), std::string::npos) << heading;
+}
+
+TEST_F(Vxplot, SeveralDaysMakeOneTimeAxisAndServersCanBeChosen) {
+  recordDay(1992, 12, 12);
+  recordDay(1992, 12, 13);
+  const ToolRun run = vxplot("--dir . 1992-12-13 121292 --servers gone,FS1,NOSUCH --out days.svg");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "vxplot: no server NOSUCH in the recordings\n");
+  const std::string svg = readFile("days.svg");
+  EXPECT_NE(svg.find("VANTORIX: 12-12-1992 to 12-13-1992"), std::string::npos);
+  const std::vector<SvgPanel> panels = readSvgPanels(svg);
+  ASSERT_EQ(panels.size(), 6u);
+  EXPECT_EQ(titles(panels[0]), (std::vector<std::string>{"FS1", "GONE"}));
+  EXPECT_EQ(panels[0].lines[0].stretches, std::vector<int>{16});
+  EXPECT_EQ(panels[1].lines[1].stretches, (std::vector<int>{3, 6, 3}));
+  EXPECT_EQ(panels[2].lines.at(0).stretches, std::vector<int>{4});
+}
+
+TEST_F(Vxplot, FilesNamedDirectlyAndAPngPicture) {
+  recordDay(1992, 12, 12);
+  const ToolRun run = vxplot("121292.CPU --out day.png");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(readFile("day.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+  EXPECT_FALSE(fileThere("day.png.part"));
+}
+
+TEST_F(Vxplot, WithoutOutTheDayIsDrawnAsTextInTheTerminal) {
+  recordDay(1992, 12, 12);
+  const ToolRun run = vxplot("--dir . 121292");
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* text : {"VANTORIX: 12-12-1992, Average CPU utilization (%)", "VANTORIX: 12-12-1992, Connections in use",
+                           "VANTORIX: 12-12-1992, FS1: free megabytes", "OLD3: NetWare 3, no utilization recorded",
+                           "10:00"})
+    EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n" << run.out;
+  EXPECT_EQ(run.out.find("\x1b["), std::string::npos) << "colours only on a terminal";
+}
+
+TEST_F(Vxplot, AMalformedLineIsOneWarningAndTheRestIsDrawn) {
+  recordDay(1992, 12, 12);
+  std::string cpu = readFile("121292.CPU");
+  cpu.insert(cpu.find('\n') + 1, "\"12-12-1992\",\"10:02:00\",\"FS1\", 2x , 5 \r\n");
+  writeFile("121292.CPU", cpu);
+  const ToolRun run = vxplot("--dir . 121292 --out day.svg");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "./121292.CPU: line 2: server FS1: a figure is not a number; line skipped\n");
+  EXPECT_EQ(readSvgPanels(readFile("day.svg")).at(0).lines.at(0).stretches, std::vector<int>{8});
+}
+
+TEST_F(Vxplot, AMissingDayIsOneLineAndStatusOne) {
+  recordDay(1992, 12, 12);
+  const ToolRun run = vxplot("--dir . 121292 121392 --out day.svg");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "vxplot: no recording of day 121392: neither ./121392.CPU nor ./121392.VOL can be read\n");
+  EXPECT_FALSE(fileThere("day.svg"));
+  const ToolRun file = vxplot("NONE.CPU");
+  EXPECT_EQ(file.status, 1);
+  EXPECT_EQ(file.err, "vxplot: cannot read NONE.CPU\n");
+}
+
+TEST_F(Vxplot, FilesWithNoRecordAreNothingToPlot) {
+  writeFile("121292.CPU", "garbage\r\n");
+  const ToolRun run = vxplot("--dir . 121292");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "./121292.CPU: line 1: the line does not start with the quoted date and time; line skipped\n"
+                     "vxplot: nothing to plot: no records read\n");
+}
+
+TEST_F(Vxplot, WithoutGnuplotItSaysWhatIsMissing) {
+  recordDay(1992, 12, 12);
+  const ToolRun run = vxplot("--dir . 121292 --out day2.svg", "PATH=/nonexistent");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("vxplot: cannot run gnuplot"), std::string::npos) << run.err;
+  EXPECT_FALSE(fileThere("day2.svg"));
+  EXPECT_FALSE(fileThere("day2.svg.part"));
+}
+
+TEST(PlotArguments, DaysOptionsAndFaults) {
+  struct Case {
+    const char* day;
+    std::optional<std::string> stem;
+  };
+  for (const Case& c : {Case{"121292", "121292"}, Case{"1992-12-12", "121292"}, Case{"2005-03-07", "030705"},
+                        Case{"022996", "022996"}, Case{"2001-02-29", std::nullopt}, Case{"133192", std::nullopt},
+                        Case{"120092", std::nullopt}, Case{"12129", std::nullopt}, Case{"1992-13-01", std::nullopt},
+                        Case{"1992/12/12", std::nullopt}})
+    EXPECT_EQ(dayStem(c.day), c.stem) << c.day;
+
+  const ParsedArguments ok =
+      parsePlotArguments({"--out", "A.PNG", "--servers", "FS1,,FS2", "--dir", "/x", "121292", "b/121392.vol"});
+  ASSERT_TRUE(ok.arguments) << ok.fault;
+  EXPECT_EQ(ok.arguments->output, PlotOutput::Png);
+  EXPECT_EQ(ok.arguments->servers, (std::vector<std::string>{"FS1", "FS2"}));
+  EXPECT_EQ(ok.arguments->dir, "/x");
+  ASSERT_EQ(ok.arguments->inputs.size(), 2u);
+  EXPECT_EQ(ok.arguments->inputs[0].kind, PlotInput::Kind::Day);
+  EXPECT_EQ(ok.arguments->inputs[1].kind, PlotInput::Kind::VolumeFile);
+
+  struct Fault {
+    std::vector<std::string> args;
+    const char* fault;
+  };
+  for (const Fault& f : {Fault{{}, "no day or recording file given"},
+                         Fault{{"121292", "--out", "a.pdf"}, "the output a.pdf is neither .svg nor .png"},
+                         Fault{{"121292", "--out"}, "--out needs a file name ending in .svg or .png"},
+                         Fault{{"133192"}, "133192 is no calendar day"},
+                         Fault{{"notes.txt"}, "notes.txt is neither a day (mmddyy, yyyy-mm-dd) nor a .CPU or .VOL file"},
+                         Fault{{"121292", "--colour"}, "unknown option --colour"}}) {
+    const ParsedArguments parsed = parsePlotArguments(f.args);
+    EXPECT_FALSE(parsed.arguments) << f.fault;
+    EXPECT_EQ(parsed.fault, f.fault);
+  }
+}
+
+TEST_F(Vxplot, AWrongCommandLineIsStatusTwoWithTheUsage) {
+  const ToolRun run = vxplot("--out x.pdf 121292");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err.rfind("vxplot: the output x.pdf is neither .svg nor .png\nusage: vxplot", 0), 0u) << run.err;
+}
+
+}  // namespace
+}  // namespace vx::tools

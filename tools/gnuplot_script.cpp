@@ -1,0 +1,130 @@
+#include "tools/gnuplot_script.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace vx::tools {
+
+namespace {
+
+// Eight colours that stay apart on white and on a dark terminal; server n and volume n take colour n.
+constexpr const char* kColours[] = {"#1f60c0", "#d03020", "#20a040", "#e08000",
+                                    "#8040c0", "#00a0b0", "#a06030", "#505050"};
+
+constexpr int kPanelWidth = 560;   // SVG and PNG: two panels side by side
+constexpr int kPanelHeight = 330;
+constexpr int kHeadingHeight = 40;
+
+std::string printable(const std::string& text) {
+  std::string out;
+  for (char c : text) out.push_back(c >= 0x20 && c < 0x7F ? c : '?');
+  return out;
+}
+
+// A gnuplot single-quoted string: only the quote itself needs doubling.
+std::string quotedAsIs(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) {
+    out.push_back(c);
+    if (c == '\'') out.push_back('\'');
+  }
+  return out + "'";
+}
+
+std::string number(double value) {
+  char buffer[64];
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return error == std::errc() ? std::string(buffer, end) : "0";
+}
+
+// One data block per line; a gap is an empty row, which breaks the line there.
+std::string dataBlock(const std::string& name, const PlotLine& line) {
+  std::string out = name + " << EOD\n";
+  for (const PlotPoint& p : line.points) out += p.gap ? "\n" : std::to_string(p.time) + ' ' + number(p.value) + '\n';
+  return out + "EOD\n";
+}
+
+std::string yRange(const Panel& panel) {
+  if (panel.yMax > 0) return "set yrange [0:" + number(panel.yMax) + "]\n";
+  double highest = 0;
+  for (const PlotLine& line : panel.lines)
+    for (const PlotPoint& p : line.points)
+      if (!p.gap) highest = std::max(highest, p.value);
+  // All zero: a range of its own, as gnuplot cannot scale an axis from nothing.
+  return highest > 0 ? "set yrange [0:*]\n" : "set yrange [0:1]\n";
+}
+
+std::string plotCommand(const Panel& panel, int& block, double lineWidth) {
+  std::string out = "plot";
+  const char* comma = " ";
+  // gnuplot cannot draw a legend alone: a panel without lines gets an invisible one.
+  if (panel.lines.empty()) out += " NaN notitle", comma = ", ";
+  for (const PlotLine& line : panel.lines) {
+    out += comma + std::string("$D") + std::to_string(block++) + " using 1:2 with lines lt " +
+           std::to_string((line.colour - 1) % 8 + 1) + " lw " + number(lineWidth) + " title " +
+           gnuplotQuoted(line.title);
+    comma = ", ";
+  }
+  for (const std::string& note : panel.notes) {
+    out += comma + std::string("keyentry with lines lt nodraw title ") + gnuplotQuoted(note);
+    comma = ", ";
+  }
+  return out + '\n';
+}
+
+std::string terminalLines(const DayPlots& plots, const ScriptOptions& options) {
+  const int rows = static_cast<int>(plots.panels.size() + 1) / 2;
+  const std::string size = std::to_string(2 * kPanelWidth) + "," + std::to_string(rows * kPanelHeight + kHeadingHeight);
+  switch (options.output) {
+    case PlotOutput::Svg:
+      return "set terminal svg size " + size + " noenhanced font 'Sans,11' background 'white'\nset output " +
+             quotedAsIs(options.outFile) + '\n';
+    case PlotOutput::Png:
+      return "set terminal pngcairo size " + size + " noenhanced font 'Sans,10' background 'white'\nset output " +
+             quotedAsIs(options.outFile) + '\n';
+    case PlotOutput::Text:
+      break;
+  }
+  return "set terminal dumb size " + std::to_string(std::max(options.columns, 40)) + ',' +
+         std::to_string(std::max(options.rows - 1, 12)) + (options.colour ? " ansirgb" : " mono") +
+         " noenhanced\n";
+}
+
+}  // namespace
+
+std::string gnuplotQuoted(const std::string& text) { return quotedAsIs(printable(text)); }
+
+std::string gnuplotScript(const DayPlots& plots, const ScriptOptions& options) {
+  const bool text = options.output == PlotOutput::Text;
+  std::string s = terminalLines(plots, options);
+  for (int i = 0; i < 8; ++i)
+    s += "set linetype " + std::to_string(i + 1) + " lc rgb '" + kColours[i] + "'\n";
+
+  std::int64_t first = plots.firstTime, last = plots.lastTime;
+  if (first == last) first -= 60, last += 60;  // a single moment still gets an axis
+  s += "set xdata time\nset timefmt '%s'\n";
+  // Several days carry the date under the time; a short stretch of a day shows its seconds.
+  if (plots.severalDays) s += "set format x \"%m-%d\\n%H:%M\"\n";
+  else s += last - first <= 10 * 60 ? "set format x '%H:%M:%S'\n" : "set format x '%H:%M'\n";
+  s += "set xrange ['" + std::to_string(first) + "':'" + std::to_string(last) + "']\n";
+  s += "set grid\nset key below horizontal reverse Left\n";
+  // Room above the highest figure, so a line at the top of an autoscaled axis is not hidden in the border.
+  s += "set offsets 0, 0, graph 0.05, 0\n";
+
+  int block = 1;
+  for (const Panel& panel : plots.panels)
+    for (const PlotLine& line : panel.lines) s += dataBlock("$D" + std::to_string(block++), line);
+
+  const int rows = static_cast<int>(plots.panels.size() + 1) / 2;
+  if (!text) s += "set multiplot layout " + std::to_string(rows) + ",2 title " + gnuplotQuoted(plots.heading) + '\n';
+  block = 1;
+  for (const Panel& panel : plots.panels) {
+    s += "set title " + gnuplotQuoted(text ? plots.heading + ", " + panel.title : panel.title) + '\n';
+    s += yRange(panel);
+    s += plotCommand(panel, block, text ? 1 : 1.5);
+  }
+  if (!text) s += "unset multiplot\n";
+  return s;
+}
+
+}  // namespace vx::tools
