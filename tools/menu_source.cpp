@@ -68,7 +68,48 @@ MenuSourceResult compileMenuSource(std::string_view source) {
   std::array<int, 11> colourLine{};
   int barLine = 0;
   std::vector<std::optional<int>> widths;  // per menu: the width written in the source
+  std::vector<int> menuLines;               // per menu: the line of its "menu" line
+  std::vector<std::vector<int>> entryLines; // per menu and entry: its line
   auto fault = [&](int line, std::string_view message) { result.faults.push_back(atLine(line, message)); };
+
+  // A menu line opens its menu even when it has a fault, so the entries after it are numbered from 0 as written.
+  // An out-of-order number takes the place it names (within the table), so only that line is reported.
+  auto openMenu = [&](std::optional<long> number, int line, std::optional<int> width) {
+    if (number && *number < kMenuFileMaxMenus && *number != static_cast<long>(image.menus.size())) {
+      image.menus.resize(static_cast<std::size_t>(*number));
+      widths.resize(image.menus.size());
+      menuLines.resize(image.menus.size(), line);
+      entryLines.resize(image.menus.size());
+    }
+    image.menus.emplace_back();
+    widths.push_back(width);
+    menuLines.push_back(line);
+    entryLines.emplace_back();
+  };
+  // An entry line takes its place in the numbering even when it has a fault; an out-of-order number takes the
+  // place it names. Gives the entry to fill, or nothing when the line cannot hold one.
+  // With report unset the line has had its message already.
+  auto takeEntry = [&](const std::string& word, int line, bool report) -> MenuFileEntry* {
+    const std::optional<long> number = parseNumber(word, 0, 1000);
+    if (image.menus.empty()) {
+      if (report) fault(line, "an entry before the first menu line");
+      return nullptr;
+    }
+    MenuFileMenu& menu = image.menus.back();
+    if (*number > kMenuFileMaxLastItem) {
+      if (report) fault(line, "entries run from 0 to 30");
+      return nullptr;
+    }
+    if (*number != static_cast<long>(menu.entries.size())) {
+      if (report)
+        fault(line, "entry " + word + " out of order: the next entry is " + std::to_string(menu.entries.size()));
+      menu.entries.resize(static_cast<std::size_t>(*number));
+      entryLines.back().resize(menu.entries.size(), line);
+    }
+    menu.entries.emplace_back();
+    entryLines.back().push_back(line);
+    return &menu.entries.back();
+  };
 
   int lineNumber = 0;
   std::size_t start = 0;
@@ -82,6 +123,14 @@ MenuSourceResult compileMenuSource(std::string_view source) {
     SplitLine split = splitWords(line);
     if (!split.fault.empty()) {
       fault(lineNumber, split.fault);
+      // What the line was meant to be still counts: an entry keeps its number, a menu line opens its menu.
+      const std::vector<Word>& before = split.words;
+      if (!before.empty() && !before[0].quoted && !before[0].character) {
+        if (before[0].text == "menu")
+          openMenu(before.size() >= 2 ? parseNumber(before[1].text, 0, 1000) : std::nullopt, lineNumber, {});
+        else if (parseNumber(before[0].text, 0, 1000) && !image.menus.empty())
+          takeEntry(before[0].text, lineNumber, false);
+      }
       continue;
     }
     const std::vector<Word>& w = split.words;
@@ -136,28 +185,21 @@ MenuSourceResult compileMenuSource(std::string_view source) {
 
     if (key == "menu") {
       std::optional<long> number = w.size() >= 2 ? parseNumber(w[1].text, 0, 1000) : std::nullopt;
+      std::optional<int> width;
       if (!number) {
         fault(lineNumber, "menu needs its number");
-        continue;
-      }
-      if (*number != static_cast<long>(image.menus.size())) {
+      } else if (*number != static_cast<long>(image.menus.size())) {
         fault(lineNumber, "menu " + w[1].text + " out of order: the next menu is " + std::to_string(image.menus.size()));
-        continue;
-      }
-      if (image.menus.size() >= static_cast<std::size_t>(kMenuFileMaxMenus)) {
+      } else if (image.menus.size() >= static_cast<std::size_t>(kMenuFileMaxMenus)) {
         fault(lineNumber, "more than 31 menus (0 to 30)");
-        continue;
-      }
-      std::optional<int> width;
-      if (w.size() == 4 && w[2].text == "width") {
+      } else if (w.size() == 4 && w[2].text == "width") {
         std::optional<long> value = parseNumber(w[3].text, 0, 255);
         if (!value) fault(lineNumber, "width needs a number from 0 to 255");
         else width = static_cast<int>(*value);
       } else if (w.size() != 2) {
         fault(lineNumber, "write \"menu N\" or \"menu N width W\"");
       }
-      image.menus.emplace_back();
-      widths.push_back(width);
+      openMenu(number, lineNumber, width);
       continue;
     }
 
@@ -166,25 +208,16 @@ MenuSourceResult compileMenuSource(std::string_view source) {
       fault(lineNumber, "unknown keyword '" + key + "'");
       continue;
     }
-    if (image.menus.empty()) {
-      fault(lineNumber, "an entry before the first menu line");
-      continue;
-    }
-    MenuFileMenu& menu = image.menus.back();
-    const long number = *parseNumber(key, 0, 1000);
-    if (number != static_cast<long>(menu.entries.size())) {
-      fault(lineNumber, "entry " + key + " out of order: the next entry is " + std::to_string(menu.entries.size()));
-      continue;
-    }
-    if (number > kMenuFileMaxLastItem) {
-      fault(lineNumber, "entries run from 0 to 30");
+    MenuFileEntry* slot = takeEntry(key, lineNumber, true);
+    if (slot == nullptr) continue;
+    if (w.size() == 2 && split.comment) {
+      fault(lineNumber, "an unquoted # starts a comment: write the hot key # as '#'");
       continue;
     }
     if (w.size() != 5 || !w[4].quoted) {
       fault(lineNumber, "an entry is: number, kind, hot key, help screen, \"text\"");
       continue;
     }
-    MenuFileEntry entry;
     std::optional<std::uint8_t> kind = kindFromWord(w[1].text);
     std::optional<std::uint8_t> hotKey = hotKeyFromWord(w[2]);
     std::optional<long> help = parseNumber(w[3].text, -32768, 32767);
@@ -197,13 +230,8 @@ MenuSourceResult compileMenuSource(std::string_view source) {
       fault(lineNumber, "the help screen '" + w[3].text + "' is not a number from -32768 to 32767");
     else if (w[4].text.size() > 255)
       fault(lineNumber, "the text is longer than 255 characters");
-    else {
-      entry.kind = *kind;
-      entry.hotKey = *hotKey;
-      entry.helpIndex = static_cast<std::int16_t>(*help);
-      entry.text = w[4].text;
-    }
-    menu.entries.push_back(std::move(entry));
+    else
+      *slot = MenuFileEntry{*kind, *hotKey, static_cast<std::int16_t>(*help), w[4].text};
   }
 
   auto atEnd = [&](std::string_view message) { result.faults.push_back("end of source: " + std::string(message)); };
@@ -214,7 +242,16 @@ MenuSourceResult compileMenuSource(std::string_view source) {
     image.menus[m].width = static_cast<std::uint8_t>(widths[m] ? *widths[m] : itemWidth(image.menus[m]));
   }
   if (result.faults.empty()) {
-    if (std::string problem = checkMenuImage(image); !problem.empty()) atEnd(problem);
+    // A menu the program could not show is reported at the line that makes it so.
+    const MenuImageFault problem = findMenuImageFault(image);
+    if (problem.message.empty()) return result;
+    const auto m = static_cast<std::size_t>(problem.menu);
+    if (problem.menu >= 0 && problem.entry >= 0 && static_cast<std::size_t>(problem.entry) < entryLines[m].size())
+      fault(entryLines[m][static_cast<std::size_t>(problem.entry)], problem.message);
+    else if (problem.menu >= 0)
+      fault(menuLines[m], problem.message);
+    else
+      atEnd(problem.message);
   }
   return result;
 }
