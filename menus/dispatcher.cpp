@@ -42,7 +42,8 @@ void Dispatcher::runMenu(std::int16_t position) {
       case kExit:
         prog_.machine.console.setColours(7, 0);
         prog_.machine.console.clear();
-        prog_.end(0);
+        prog_.end(0);  // unwinds to main: the exit command never comes back here
+        break;
       case kThresholds:
         editThresholds();
         break;
