@@ -310,6 +310,25 @@ bool MenuBar::barKey(State& state, std::int16_t& position) {
   return false;
 }
 
+// Up, Down (or space), Home and End in a pull-down with a selectable item: the highlight moves past the rows that
+// cannot be chosen.
+void MenuBar::moveHighlight(const std::string& key) {
+  removeHighlight();
+  if (key == kUpKey) {
+    --item_;
+    stepBackward();
+  } else if (key == kHomeKey) {
+    item_ = 1;
+    stepForward();
+  } else if (key == kEndKey) {
+    item_ = lastItemOf(menu_);
+    stepBackward();
+  } else {
+    ++item_;
+    stepForward();
+  }
+}
+
 // A pull-down, or the placeholder of a menu without entries, is open above the bar.
 bool MenuBar::pullDownKey(State& state, std::int16_t& position) {
   WindowStack& windows = prog_.windows;
@@ -327,30 +346,8 @@ bool MenuBar::pullDownKey(State& state, std::int16_t& position) {
   } else if (key == kF1Key) {
     prog_.help.showHelp(hasSelectable_ ? entry(menu_, item_).helpIndex : entry(menu_, 0).helpIndex,
                         prog_.helpSource);
-  } else if (key == kUpKey) {
-    if (hasSelectable_) {
-      removeHighlight();
-      --item_;
-      stepBackward();
-    }
-  } else if (key == kDownKey || key == " ") {
-    if (hasSelectable_) {
-      removeHighlight();
-      ++item_;
-      stepForward();
-    }
-  } else if (key == kHomeKey) {
-    if (hasSelectable_) {
-      removeHighlight();
-      item_ = 1;
-      stepForward();
-    }
-  } else if (key == kEndKey) {
-    if (hasSelectable_) {
-      removeHighlight();
-      item_ = last;
-      stepBackward();
-    }
+  } else if (key == kUpKey || key == kDownKey || key == " " || key == kHomeKey || key == kEndKey) {
+    if (hasSelectable_) moveHighlight(key);
   } else if (key == kLeftKey || key == kRightKey) {
     windows.closeWindow();
     drawTitle(menu_, false);

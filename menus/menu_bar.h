@@ -47,6 +47,7 @@ class MenuBar {
   // One key in each state; true when it left the menu (the choice in position, every window closed).
   bool barKey(State& state, std::int16_t& position);
   bool pullDownKey(State& state, std::int16_t& position);
+  void moveHighlight(const std::string& key);
   bool leave(std::int16_t& position, int code, std::int16_t exitKey, int windowsToClose);
   // The bar menu whose hot key this is, 0 when none.
   int barHotKeyMenu(const std::string& key) const;

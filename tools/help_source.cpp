@@ -219,7 +219,11 @@ HelpSourceResult compileHelpSource(std::string_view source, int pageRows) {
   std::optional<PendingScreen> current;
   auto fault = [&](int line, std::string_view message) { result.faults.push_back(atLine(line, message)); };
   auto finish = [&] {
-    if (!current) return;
+    // A screen without a number has had its lines checked one by one; as a whole it has no name to report by.
+    if (!current || current->number < 0) {
+      current.reset();
+      return;
+    }
     std::vector<std::uint8_t> record = finishScreen(*current, pageRows, result.faults);
     if (!record.empty() && current->keep) records[current->number] = std::move(record);
     current.reset();
@@ -275,9 +279,11 @@ HelpSourceResult compileHelpSource(std::string_view source, int pageRows) {
       if (!number) {
         fault(lineNumber, "screen needs its number, 0 to 9999");
         current->keep = false;
+        current->number = -1;
       } else if (auto seen = screenLines.find(static_cast<int>(*number)); seen != screenLines.end()) {
         fault(lineNumber, "screen " + args[0] + " is already defined on line " + std::to_string(seen->second));
         current->keep = false;
+        current->number = static_cast<int>(*number);
       } else {
         screenLines[static_cast<int>(*number)] = lineNumber;
         current->number = static_cast<int>(*number);
