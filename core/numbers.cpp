@@ -152,7 +152,11 @@ std::string formatPicture(double value, Picture picture) {
   return {};
 }
 
-double readNumber(std::string_view text) {
+namespace {
+
+// The longest leading decimal number of text, blanks skipped; 0 when there is none. Infinite when it is too
+// large for a double.
+double scanNumber(std::string_view text) {
   std::string compact;
   for (char c : text)
     if (c != ' ' && c != '\t') compact.push_back(c);
@@ -180,8 +184,23 @@ double readNumber(std::string_view text) {
   std::string number = compact.substr(0, end);
   for (char& c : number)
     if (c == 'D' || c == 'd') c = 'E';
-  const double v = std::strtod(number.c_str(), nullptr);
+  return std::strtod(number.c_str(), nullptr);
+}
+
+// Half a unit in the last place above the largest single: a double from here on rounds to an infinite single.
+constexpr double kSingleOverflow = 0x1.ffffffp+127;
+
+}  // namespace
+
+double readNumber(std::string_view text) {
+  const double v = scanNumber(text);
   return std::isfinite(v) ? v : 0;
+}
+
+std::optional<float> readSingle(std::string_view text) {
+  const double v = scanNumber(text);
+  if (!std::isfinite(v) || std::fabs(v) >= kSingleOverflow) return std::nullopt;
+  return static_cast<float>(v);
 }
 
 }  // namespace vx

@@ -3,6 +3,7 @@
 // shortest form with 7 or 16 significant digits), round half to even, roundTo, the panel pictures, and
 // reading a number back from text.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,5 +24,8 @@ std::string formatPicture(double value, Picture picture);
 
 // Skips blanks, takes the longest leading decimal number; 0 when there is none.
 double readNumber(std::string_view text);
+// The number at the start of text as a single, read as readNumber does; none when single precision cannot hold
+// it (it would be infinite), so the setting it was meant for keeps its old value.
+std::optional<float> readSingle(std::string_view text);
 
 }  // namespace vx

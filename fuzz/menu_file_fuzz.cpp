@@ -1,4 +1,5 @@
-// Fuzzes the menu file reader: any bytes either load into a table within its limits or are refused cleanly.
+// Fuzzes the menu file reader: any bytes either load into a table within its limits or are refused cleanly, and
+// every pull-down of a table that loads opens where the menu puts it, on the page, without being moved.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -6,6 +7,35 @@
 #include "core/program.h"
 #include "menus/menu_file.h"
 #include "platform/headless/headless_machine.h"
+#include "platform/keys.h"
+
+namespace {
+
+// Opens bar menu m's pull-down and checks the window the stack really opened, then leaves with Esc twice.
+void openPullDown(vx::Program& program, vx::HeadlessMachine& machine, int m, int titleColumn) {
+  const vx::MenuTable& t = program.menu;
+  const int shadow = t.colours.menuShadow;
+  const int width = t.headers[static_cast<std::size_t>(m)].width + 4;
+  const int height = t.headers[static_cast<std::size_t>(m)].lastItem + 2;
+  bool checked = false;
+  machine.onIdle = [&](vx::HeadlessMachine& mc) {
+    if (!checked) {
+      checked = true;
+      if (program.windows.windowCount() != 2) __builtin_trap();
+      const vx::WindowRecord& w = program.windows.top();
+      if (w.row != (t.colours.barFrame != 0 ? 3 : 2) || w.column != titleColumn + 1) __builtin_trap();  // moved
+      const int right = w.column + width - 1 + (shadow == 2 || shadow == 4 ? 1 : 0);
+      const int bottom = w.row + height - 1 + (shadow == 1 || shadow == 2 ? 1 : 0);
+      if (right > 80 || bottom > 25) __builtin_trap();
+    }
+    mc.type(vx::PcKey::character(27));
+  };
+  std::int16_t position = static_cast<std::int16_t>(100 * m + 1);
+  program.menuBar.pullDownMenu(position);
+  if (!checked || position != 0 || program.windows.windowCount() != 0) __builtin_trap();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
@@ -27,5 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const vx::MenuFileResult first = vx::decodeMenuFile(bytes);
   const vx::MenuFileResult again = vx::decodeMenuFile(vx::encodeMenuFile(*first.image));
   if (!again.image || !(*again.image == *first.image)) __builtin_trap();
+
+  int titleColumn = 2;
+  for (int m = 1; m <= t.barMenuCount; ++m) {
+    if (t.headers[static_cast<std::size_t>(m)].lastItem > 0) openPullDown(program, machine, m, titleColumn);
+    titleColumn += static_cast<int>(t.texts[static_cast<std::size_t>(m)][0].size()) + 2;
+  }
   return 0;
 }

@@ -2,6 +2,7 @@
 // same place, until the operator leaves it with Esc. The two rate boxes live here too.
 #include "menus/dispatcher.h"
 
+#include <optional>
 #include <string>
 
 #include "core/numbers.h"
@@ -41,7 +42,8 @@ void Dispatcher::runMenu(std::int16_t position) {
       case kExit:
         prog_.machine.console.setColours(7, 0);
         prog_.machine.console.clear();
-        prog_.end(0);
+        prog_.end(0);  // unwinds to main: the exit command never comes back here
+        break;
       case kThresholds:
         editThresholds();
         break;
@@ -79,7 +81,8 @@ void Dispatcher::editRate(float& setting, std::string_view title, int helpIndex)
   fields.fieldHelpIndex = 0;
   fields.hideCursor();
   if (prog_.lastExitKey != 0) return;
-  setting = static_cast<float>(readNumber(text));
+  // A number single precision cannot hold is a conversion that fails: the setting keeps its value.
+  if (const std::optional<float> value = readSingle(text)) setting = *value;
   prog_.store.saveSettings();
 }
 

@@ -210,16 +210,27 @@ void MenuBar::stepBackward() {
 }
 
 void MenuBar::pullDownMenu(std::int16_t& position) {
+  openBar(position);
+  State state = State::Bar;
+  if (item_ != 0) {
+    openPullDown();
+    state = State::PullDown;
+  }
+  // One key at a time in the state the menu is in, until a key leaves it.
+  for (bool left = false; !left;) left = state == State::Bar ? barKey(state, position) : pullDownKey(state, position);
+}
+
+void MenuBar::openBar(std::int16_t position) {
   WindowStack& windows = prog_.windows;
   const MenuTable& table = prog_.menu;
   const MenuColours& colours = table.colours;
   const int bars = barCount();
-  const int lastBar = std::max(1, bars);
+  lastBar_ = std::max(1, bars);
 
   menu_ = position / 100;
   item_ = position - 100 * menu_;
   if (menu_ < 1) menu_ = 1;
-  if (menu_ > lastBar) menu_ = lastBar;
+  if (menu_ > lastBar_) menu_ = lastBar_;
   if (item_ < 0) item_ = 0;
 
   barHotKeys_.clear();
@@ -243,129 +254,126 @@ void MenuBar::pullDownMenu(std::int16_t& position) {
   barRow_ = windows.top().row;
   barColumn_ = windows.top().column;
   for (int k = 1; k <= bars; ++k) drawTitle(k, false);
+}
 
-  auto leave = [&](int code, std::int16_t exitKey, int windowsToClose) {
-    position = static_cast<std::int16_t>(code);
-    prog_.lastExitKey = exitKey;
-    for (int i = 0; i < windowsToClose; ++i) windows.closeWindow();
-  };
-  auto barHotKeyMenu = [&](const std::string& key) {
-    if (key.size() != 1) return 0;
-    const std::size_t at = barHotKeys_.find(key[0]);
-    return at == std::string::npos ? 0 : static_cast<int>(at) + 1;
-  };
+bool MenuBar::leave(std::int16_t& position, int code, std::int16_t exitKey, int windowsToClose) {
+  position = static_cast<std::int16_t>(code);
+  prog_.lastExitKey = exitKey;
+  for (int i = 0; i < windowsToClose; ++i) prog_.windows.closeWindow();
+  return true;
+}
 
-  State state = State::Bar;
-  if (item_ != 0) {
+int MenuBar::barHotKeyMenu(const std::string& key) const {
+  if (key.size() != 1) return 0;
+  const std::size_t at = barHotKeys_.find(key[0]);
+  return at == std::string::npos ? 0 : static_cast<int>(at) + 1;
+}
+
+// A title is highlighted and no pull-down is open.
+bool MenuBar::barKey(State& state, std::int16_t& position) {
+  drawTitle(menu_, true);
+  const std::string key = readKey();
+  if (key == "\r") {
+    prog_.lastExitKey = 0;
+    if (lastItemOf(menu_) == 0) return leave(position, 100 * menu_, 0, 1);
+    openPullDown();
+    state = State::PullDown;
+  } else if (key[0] == kEsc) {
+    return leave(position, 0, 27, 1);
+  } else if (key == kF1Key) {
+    prog_.help.showHelp(entry(menu_, 0).helpIndex, prog_.helpSource);
+  } else if (key == kLeftKey) {
+    drawTitle(menu_, false);
+    if (--menu_ < 1) menu_ = lastBar_;
+  } else if (key == kRightKey || key == " ") {
+    drawTitle(menu_, false);
+    if (++menu_ > lastBar_) menu_ = 1;
+  } else if (key == kHomeKey) {
+    drawTitle(menu_, false);
+    menu_ = 1;
+  } else if (key == kEndKey) {
+    drawTitle(menu_, false);
+    menu_ = lastBar_;
+  } else if (key == kDownKey) {
+    item_ = 1;
+    openPullDown();
+    state = State::PullDown;
+  } else if (const int p = barHotKeyMenu(key); p != 0) {
+    prog_.lastExitKey = 0;
+    drawTitle(menu_, false);
+    menu_ = p;
+    drawTitle(menu_, true);
+    if (lastItemOf(menu_) == 0) return leave(position, 100 * menu_, 0, 1);
     openPullDown();
     state = State::PullDown;
   }
+  return false;
+}
 
-  for (;;) {
-    if (state == State::Bar) {
-      drawTitle(menu_, true);
-      const std::string key = readKey();
-      if (key == "\r") {
-        prog_.lastExitKey = 0;
-        if (lastItemOf(menu_) == 0) return leave(100 * menu_, 0, 1);
-        openPullDown();
-        state = State::PullDown;
-      } else if (key[0] == kEsc) {
-        return leave(0, 27, 1);
-      } else if (key == kF1Key) {
-        prog_.help.showHelp(entry(menu_, 0).helpIndex, prog_.helpSource);
-      } else if (key == kLeftKey) {
-        drawTitle(menu_, false);
-        if (--menu_ < 1) menu_ = lastBar;
-      } else if (key == kRightKey || key == " ") {
-        drawTitle(menu_, false);
-        if (++menu_ > lastBar) menu_ = 1;
-      } else if (key == kHomeKey) {
-        drawTitle(menu_, false);
-        menu_ = 1;
-      } else if (key == kEndKey) {
-        drawTitle(menu_, false);
-        menu_ = lastBar;
-      } else if (key == kDownKey) {
-        item_ = 1;
-        openPullDown();
-        state = State::PullDown;
-      } else if (const int p = barHotKeyMenu(key); p != 0) {
-        prog_.lastExitKey = 0;
-        drawTitle(menu_, false);
-        menu_ = p;
-        drawTitle(menu_, true);
-        if (lastItemOf(menu_) == 0) return leave(100 * menu_, 0, 1);
-        openPullDown();
-        state = State::PullDown;
-      }
-      continue;
+// Up, Down (or space), Home and End in a pull-down with a selectable item: the highlight moves past the rows that
+// cannot be chosen.
+void MenuBar::moveHighlight(const std::string& key) {
+  removeHighlight();
+  if (key == kUpKey) {
+    --item_;
+    stepBackward();
+  } else if (key == kHomeKey) {
+    item_ = 1;
+    stepForward();
+  } else if (key == kEndKey) {
+    item_ = lastItemOf(menu_);
+    stepBackward();
+  } else {
+    ++item_;
+    stepForward();
+  }
+}
+
+// A pull-down, or the placeholder of a menu without entries, is open above the bar.
+bool MenuBar::pullDownKey(State& state, std::int16_t& position) {
+  WindowStack& windows = prog_.windows;
+  highlightItem();
+  const std::string key = readKey();
+  const int last = lastItemOf(menu_);
+  if (key[0] == kEnter && key.size() == 1) {
+    return leave(position, 100 * menu_ + item_, 0, 2);
+  } else if (key[0] == kEsc) {
+    prog_.lastExitKey = 27;
+    windows.closeWindow();
+    if (last == 0) return leave(position, 0, 27, 1);
+    item_ = 0;
+    state = State::Bar;
+  } else if (key == kF1Key) {
+    prog_.help.showHelp(hasSelectable_ ? entry(menu_, item_).helpIndex : entry(menu_, 0).helpIndex,
+                        prog_.helpSource);
+  } else if (key == kUpKey || key == kDownKey || key == " " || key == kHomeKey || key == kEndKey) {
+    if (hasSelectable_) moveHighlight(key);
+  } else if (key == kLeftKey || key == kRightKey) {
+    windows.closeWindow();
+    drawTitle(menu_, false);
+    if (key == kLeftKey) {
+      if (--menu_ < 1) menu_ = lastBar_;
+    } else {
+      if (++menu_ > lastBar_) menu_ = 1;
     }
-
-    highlightItem();
-    const std::string key = readKey();
-    const int last = lastItemOf(menu_);
-    if (key[0] == kEnter && key.size() == 1) {
-      return leave(100 * menu_ + item_, 0, 2);
-    } else if (key[0] == kEsc) {
-      prog_.lastExitKey = 27;
-      windows.closeWindow();
-      if (last == 0) return leave(0, 27, 1);
-      item_ = 0;
-      state = State::Bar;
-    } else if (key == kF1Key) {
-      prog_.help.showHelp(hasSelectable_ ? entry(menu_, item_).helpIndex : entry(menu_, 0).helpIndex,
-                          prog_.helpSource);
-    } else if (key == kUpKey) {
-      if (hasSelectable_) {
-        removeHighlight();
-        --item_;
-        stepBackward();
-      }
-    } else if (key == kDownKey || key == " ") {
-      if (hasSelectable_) {
-        removeHighlight();
-        ++item_;
-        stepForward();
-      }
-    } else if (key == kHomeKey) {
-      if (hasSelectable_) {
-        removeHighlight();
-        item_ = 1;
-        stepForward();
-      }
-    } else if (key == kEndKey) {
-      if (hasSelectable_) {
-        removeHighlight();
-        item_ = last;
-        stepBackward();
-      }
-    } else if (key == kLeftKey || key == kRightKey) {
+    item_ = 1;
+    openPullDown();
+  } else {
+    prog_.lastExitKey = 0;
+    const int p = last == 0 ? barHotKeyMenu(key) : 0;
+    if (p != 0) {
       windows.closeWindow();
       drawTitle(menu_, false);
-      if (key == kLeftKey) {
-        if (--menu_ < 1) menu_ = lastBar;
-      } else {
-        if (++menu_ > lastBar) menu_ = 1;
-      }
-      item_ = 1;
+      menu_ = p;
       openPullDown();
-    } else {
-      prog_.lastExitKey = 0;
-      const int p = last == 0 ? barHotKeyMenu(key) : 0;
-      if (p != 0) {
-        windows.closeWindow();
-        drawTitle(menu_, false);
-        menu_ = p;
-        openPullDown();
-      } else if (key.size() == 1 && key[0] != '\0' && itemHotKeys_.find(key[0]) != std::string::npos) {
-        removeHighlight();
-        item_ = nextHotKeyItem(itemHotKeys_, key[0], item_);
-        highlightItem();
-        return leave(100 * menu_ + item_, 0, 2);
-      }
+    } else if (key.size() == 1 && key[0] != '\0' && itemHotKeys_.find(key[0]) != std::string::npos) {
+      removeHighlight();
+      item_ = nextHotKeyItem(itemHotKeys_, key[0], item_);
+      highlightItem();
+      return leave(position, 100 * menu_ + item_, 0, 2);
     }
   }
+  return false;
 }
 
 }  // namespace vx

@@ -42,6 +42,15 @@ class MenuBar {
   void removeHighlight();
   void stepForward();
   void stepBackward();
+  // The bar window with every title, the start position taken apart into menu and item.
+  void openBar(std::int16_t position);
+  // One key in each state; true when it left the menu (the choice in position, every window closed).
+  bool barKey(State& state, std::int16_t& position);
+  bool pullDownKey(State& state, std::int16_t& position);
+  void moveHighlight(const std::string& key);
+  bool leave(std::int16_t& position, int code, std::int16_t exitKey, int windowsToClose);
+  // The bar menu whose hot key this is, 0 when none.
+  int barHotKeyMenu(const std::string& key) const;
 
   Program& prog_;
   int menu_ = 1;
@@ -53,6 +62,7 @@ class MenuBar {
   int barRow_ = 1;
   int barColumn_ = 1;
   bool hasSelectable_ = false;
+  int lastBar_ = 1;
 };
 
 }  // namespace vx

@@ -47,6 +47,7 @@ inline constexpr int kMenuFileMaxMenus = 31;      // menus 0..30
 inline constexpr int kMenuFileMaxLastItem = 30;   // entries 0..30
 inline constexpr int kMenuFileMaxBarMenus = 10;
 inline constexpr int kMenuBarColumns = 80;
+inline constexpr int kMenuPageRows = 25;
 
 // Names of the eleven colour words, in file order.
 inline constexpr std::array<std::string_view, 11> kMenuColourNames{
@@ -59,11 +60,22 @@ struct MenuFileResult {
 };
 
 // Decodes a whole file. Every count and length is checked against the bytes and the table: a file that ends
-// early, more than 31 menus, entries above 30, more than 10 bar menus, bar menus the file does not hold, or bar
-// titles that run past the 80-column bar are refused. Bytes after the last record are ignored.
+// early, more than 31 menus, entries above 30, more than 10 bar menus, bar menus the file does not hold, and
+// menus that could not be shown as they are (findMenuImageFault) are refused. Bytes after the last record are ignored.
 MenuFileResult decodeMenuFile(std::span<const std::uint8_t> bytes);
 
-// Checks an image against the same limits; empty when it is fine.
+// What is wrong with an image, and where: the menu and entry at fault when there is one (-1 otherwise).
+struct MenuImageFault {
+  std::string message;  // empty when the image is sound
+  int menu = -1;
+  int entry = -1;
+};
+
+// Checks an image against the table's limits and the screen: bar titles within the bar (column 79 inside a
+// framed bar), and every bar menu's pull-down as wide as its longest item text and, with its frame and shadow,
+// within the 80 x 25 page where it opens, so the window stack never has to move it.
+MenuImageFault findMenuImageFault(const MenuFileImage& image);
+// The same, the message alone; empty when the image is fine.
 std::string checkMenuImage(const MenuFileImage& image);
 
 // The longest text of entries 1..lastItem: the width a pull-down needs.

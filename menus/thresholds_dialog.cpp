@@ -1,6 +1,7 @@
 // The alert thresholds dialog: the three warning thresholds under a yellow bar, the three alarm thresholds
 // under a red one, each edited in place as four characters; F10 stores all six, Esc leaves them as they were.
 #include <array>
+#include <optional>
 #include <string>
 
 #include "core/numbers.h"
@@ -14,6 +15,7 @@ namespace {
 constexpr int kAttribute = 112;  // black on light grey
 constexpr int kThresholdsHelp = 4;
 constexpr int kFields = 6;
+constexpr std::size_t kFieldWidth = 4;
 constexpr int kFieldColumn = 48;   // on the screen
 constexpr int kValueOffset = 23;   // window-relative
 constexpr std::uint8_t kFullBlock = 219;
@@ -26,6 +28,13 @@ constexpr std::array<const char*, kFields> kLabels{
 std::array<float*, kFields> thresholdSettings(SettingsRecord& s) {
   return {&s.diskSpaceWarning, &s.dirEntriesWarning, &s.cpuWarning,
           &s.diskSpaceAlarm,   &s.dirEntriesAlarm,   &s.cpuAlarm};
+}
+
+// A value as its four-character field holds it: right-aligned, cut on the left when longer (" 1E+30" shows as
+// "E+30", as it does once the field is entered).
+std::string inField(const std::string& text) {
+  const std::string padded = std::string(kFieldWidth, ' ') + text;
+  return padded.substr(padded.size() - kFieldWidth);
 }
 
 // Window-relative row of a field: rows 2-4 for the warnings, 7-9 for the alarms.
@@ -48,16 +57,15 @@ void Dispatcher::editThresholds() {
     const auto i = static_cast<std::size_t>(f);
     windows.writeInWindow(fieldOffset(f), 3, kLabels[i]);
     texts[i] = numberText(*settings[i], Precision::Single);
-    windows.writeInWindow(fieldOffset(f), kValueOffset, texts[i]);
+    // A value wider than its field shows as the field will hold it, inside the brackets.
+    windows.writeInWindow(fieldOffset(f), kValueOffset, texts[i].size() > kFieldWidth ? inField(texts[i]) : texts[i]);
   }
 
   int field = 0;
   for (;;) {
     std::string& text = texts[static_cast<std::size_t>(field)];
     fields.fieldHelpIndex = kThresholdsHelp;
-    // Right-aligned in four characters, cut on the left when longer.
-    text = std::string(4, ' ') + text;
-    text = text.substr(text.size() - 4);
+    text = inField(text);
     int touched = 0;
     fields.inputBox(fieldOffset(field) + 5, kFieldColumn, "", text, touched, kAttribute, 0, 0, 0);
     fields.fieldHelpIndex = 0;
@@ -76,9 +84,10 @@ void Dispatcher::editThresholds() {
         windows.closeWindow();
         return;
       case scan::kF10:
+        // A number single precision cannot hold keeps its setting's value; the others are stored.
         for (int f = 0; f < kFields; ++f)
-          *settings[static_cast<std::size_t>(f)] =
-              static_cast<float>(readNumber(texts[static_cast<std::size_t>(f)]));
+          if (const std::optional<float> value = readSingle(texts[static_cast<std::size_t>(f)]))
+            *settings[static_cast<std::size_t>(f)] = *value;
         prog_.store.saveSettings();
         windows.closeWindow();
         return;

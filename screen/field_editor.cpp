@@ -58,6 +58,23 @@ std::uint8_t upperCase(std::uint8_t c) { return (c >= 'a' && c <= 'z') ? static_
 
 }  // namespace
 
+// One field being edited: its buffer, the cursor, and the text and touched flag of the caller.
+struct FieldEditor::Edit {
+  EditBuffer buffer{};
+  int L = 0;
+  int p = 1;
+  std::string& text;
+  int& touched;
+
+  char& at(int position) { return buffer[static_cast<std::size_t>(position - 1)]; }
+  // Fills the buffer from the text passed in and puts the cursor where editing starts.
+  void restart() {
+    fillBuffer(buffer, text);
+    p = touched == 0 ? 1 : usedLength(buffer) + 1;
+  }
+  void takeBuffer() { text.assign(buffer.data(), static_cast<std::size_t>(L)); }
+};
+
 void FieldEditor::editField(int row, int column, int attribute, std::string& text, int& touched) {
   const int L = static_cast<int>(text.size());
   if (L < 1 || L > kMaxFieldWidth) {
@@ -69,99 +86,101 @@ void FieldEditor::editField(int row, int column, int attribute, std::string& tex
   // The field is a window of its own: closing it gives back what it covered.
   windows.openWindow(row, column, 1, L, attribute, 0, 0, 0);
 
-  EditBuffer buffer{};
-  fillBuffer(buffer, text);
-  auto startPosition = [&] { return touched == 0 ? 1 : usedLength(buffer) + 1; };
-  int p = startPosition();
-  auto at = [&](int position) -> char& { return buffer[static_cast<std::size_t>(position - 1)]; };
-  auto takeBuffer = [&] { text.assign(buffer.data(), static_cast<std::size_t>(L)); };
-
+  Edit edit{{}, L, 1, text, touched};
+  edit.restart();
   for (;;) {
     const WindowRecord& field = windows.top();
     prog_.screen.printAt(field.row, field.column, field.attribute,
-                         std::string_view(buffer.data(), static_cast<std::size_t>(L)));
-    if (p > L) p = L;
+                         std::string_view(edit.buffer.data(), static_cast<std::size_t>(L)));
+    if (edit.p > L) edit.p = L;
     const bool insert = prog_.machine.page.bios.insertOn();
-    console.locate(row, column + p - 1);
+    console.locate(row, column + edit.p - 1);
     // An underline while inserting, a full block while overwriting.
     console.showCursor(insert ? 6 : 0, 7);
 
     const PcKey key = prog_.machine.waitKey();
     prog_.lastExitKey = 0;
-    if (key.extended) {
-      prog_.lastExitKey = key.code;
-      touched = 1;
-      switch (key.code) {
-        case scan::kF1:
-          prog_.help.showHelp(fieldHelpIndex, prog_.helpSource);
-          break;
-        case scan::kDel:
-          deleteAt(buffer, p, L);
-          break;
-        case scan::kHome:
-          p = 1;
-          break;
-        case scan::kLeft:
-          if (p > 1) --p;
-          break;
-        case scan::kRight:
-          if (p < L) ++p;
-          break;
-        case scan::kEnd:
-          p = usedLength(buffer) + 1;
-          break;
-        case scan::kIns:
-          // The keyboard flips its own insert toggle; the next display shows the new cursor shape.
-          break;
-        default:
-          if (inputBoxMode && !isEditingScan(key.code)) {
-            // The key that ended the field stays in lastExitKey for the caller to act on.
-            takeBuffer();
-            windows.closeWindow();
-            return;
-          }
-          break;
-      }
-      continue;
-    }
+    const bool ended = key.extended ? extendedKey(edit, key.code) : plainKey(edit, key.code);
+    if (ended) return;
+  }
+}
 
-    switch (key.code) {
-      case keychar::kCtrlU:
-        fillBuffer(buffer, text);
-        p = startPosition();
-        break;
-      case keychar::kCtrlY:
-        buffer.fill(' ');
-        p = 1;
-        break;
-      case keychar::kEsc:
-        windows.closeWindow();
-        prog_.lastExitKey = 27;
-        return;
-      case keychar::kEnter:
-        takeBuffer();
-        windows.closeWindow();
-        prog_.lastExitKey = 0;
-        return;
-      case keychar::kBackspace:
-        if (p > 1) {
-          --p;
-          deleteAt(buffer, p, L);
-        }
-        break;
-      default: {
-        // A typed character, control characters such as Tab included.
-        if (touched == 0 && p == 1) buffer.fill(' ');
-        if (usedLength(buffer) >= L) break;  // the field is full until something is deleted
-        if (prog_.machine.page.bios.insertOn())
-          for (int i = L; i > p; --i) at(i) = at(i - 1);
-        at(p) = static_cast<char>(key.code);
-        touched = 1;
-        if (p < L) ++p;
-        break;
+// An extended key: help, moving and deleting go on editing; in an input box any other ends the field.
+bool FieldEditor::extendedKey(Edit& edit, std::uint8_t scanCode) {
+  prog_.lastExitKey = scanCode;
+  edit.touched = 1;
+  switch (scanCode) {
+    case scan::kF1:
+      prog_.help.showHelp(fieldHelpIndex, prog_.helpSource);
+      break;
+    case scan::kDel:
+      deleteAt(edit.buffer, edit.p, edit.L);
+      break;
+    case scan::kHome:
+      edit.p = 1;
+      break;
+    case scan::kLeft:
+      if (edit.p > 1) --edit.p;
+      break;
+    case scan::kRight:
+      if (edit.p < edit.L) ++edit.p;
+      break;
+    case scan::kEnd:
+      edit.p = usedLength(edit.buffer) + 1;
+      break;
+    case scan::kIns:
+      // The keyboard flips its own insert toggle; the next display shows the new cursor shape.
+      break;
+    default:
+      if (inputBoxMode && !isEditingScan(scanCode)) {
+        // The key that ended the field stays in lastExitKey for the caller to act on.
+        edit.takeBuffer();
+        prog_.windows.closeWindow();
+        return true;
       }
+      break;
+  }
+  return false;
+}
+
+// A plain key: the editing controls, Esc and Enter, or a typed character.
+bool FieldEditor::plainKey(Edit& edit, std::uint8_t code) {
+  switch (code) {
+    case keychar::kCtrlU:
+      edit.restart();
+      break;
+    case keychar::kCtrlY:
+      edit.buffer.fill(' ');
+      edit.p = 1;
+      break;
+    case keychar::kEsc:
+      prog_.windows.closeWindow();
+      prog_.lastExitKey = 27;
+      return true;
+    case keychar::kEnter:
+      edit.takeBuffer();
+      prog_.windows.closeWindow();
+      prog_.lastExitKey = 0;
+      return true;
+    case keychar::kBackspace:
+      if (edit.p > 1) {
+        --edit.p;
+        deleteAt(edit.buffer, edit.p, edit.L);
+      }
+      break;
+    default: {
+      // A typed character, control characters such as Tab included.
+      if (edit.touched == 0 && edit.p == 1) edit.buffer.fill(' ');
+      if (usedLength(edit.buffer) >= edit.L) break;  // the field is full until something is deleted
+      if (prog_.machine.page.bios.insertOn())
+        for (int i = edit.L; i > edit.p; --i) edit.at(i) = edit.at(i - 1);
+      edit.at(edit.p) = static_cast<char>(code);
+      edit.touched = 1;
+      if (edit.p < edit.L) ++edit.p;
+      break;
     }
   }
+  return false;
 }
 
 void FieldEditor::inputBox(int row, int column, std::string_view title, std::string& text, int& touched,

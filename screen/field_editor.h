@@ -1,5 +1,6 @@
 #pragma once
 // FIELDED and VALIDATE: the one-line field editor, the input box, and the two-choice box.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,11 @@ class FieldEditor {
   void hideCursor();
 
  private:
+  struct Edit;
+  // One key of editField; true when it ended the field.
+  bool extendedKey(Edit& edit, std::uint8_t scanCode);
+  bool plainKey(Edit& edit, std::uint8_t code);
+
   Program& prog_;
 };
 

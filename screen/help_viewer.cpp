@@ -79,6 +79,8 @@ int HelpViewer::showHelp(int screenNumber, const HelpSource& source) {
     return -1;
   }
 
+  // No cursor on a help screen: a field that called for help shows its own again when it is redrawn.
+  prog_.machine.console.hideCursor();
   const bool inWindow = source.inWindow != 0;
   if (inWindow)
     prog_.windows.openWindow(row, column, height, width, header.attribute, frame, header.shadowStyle(), header.effect());
@@ -91,7 +93,8 @@ int HelpViewer::showHelp(int screenNumber, const HelpSource& source) {
     const int separatorAttr = attributeWithFlags(background, background, 1, 0);
     const bool sideLines = (frame >= 1 && frame <= 8) || (frame >= 13 && frame <= 15);
     const int separatorColumn = sideLines ? column + 1 : column;
-    const int separatorLength = sideLines || mode == 2 ? header.width : header.width + 2;
+    // The bare modes 2 and 3 have no frame to span: their separator is as wide as the window.
+    const int separatorLength = sideLines || !framed ? header.width : header.width + 2;
     prog_.screen.printAt(row + height - 3, separatorColumn, separatorAttr,
                          std::string(static_cast<std::size_t>(separatorLength), '\xC4'));
     prog_.screen.printAt(row + height - 2, column + 3, header.attribute, "ESC - Cancel");

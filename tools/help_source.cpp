@@ -73,6 +73,7 @@ std::string colourSpec(int attribute) {
 struct PendingScreen {
   int number = 0;
   int line = 0;
+  bool keep = true;  // false for a screen whose line was refused: its lines are checked, the screen is not stored
   int mode = 0, frame = 1, shadow = 0, effect = 0, helpLine = 0;
   int attribute = 0x07;
   bool areaSet = false;
@@ -178,6 +179,13 @@ std::vector<std::uint8_t> finishScreen(const PendingScreen& s, int pageRows, std
     fault("the window's shadow would fall off the page");
     return {};
   }
+  // The window stack keeps a shadowed window off column 1 and row 25 by moving it, away from its text.
+  if (s.shadow != 0 && (left == 1 || bottom >= 25)) {
+    fault("the window stack would move the window (columns " + std::to_string(left) + "-" + std::to_string(right) +
+          ", rows " + std::to_string(top) + "-" + std::to_string(bottom) +
+          "): a window with a shadow must start after column 1 and end above row 25");
+    return {};
+  }
 
   ScreenHeader header;
   header.style = ScreenHeader::makeStyle(s.frame, s.shadow, s.effect, s.mode, s.helpLine);
@@ -211,9 +219,13 @@ HelpSourceResult compileHelpSource(std::string_view source, int pageRows) {
   std::optional<PendingScreen> current;
   auto fault = [&](int line, std::string_view message) { result.faults.push_back(atLine(line, message)); };
   auto finish = [&] {
-    if (!current) return;
+    // A screen without a number has had its lines checked one by one; as a whole it has no name to report by.
+    if (!current || current->number < 0) {
+      current.reset();
+      return;
+    }
     std::vector<std::uint8_t> record = finishScreen(*current, pageRows, result.faults);
-    if (!record.empty()) records[current->number] = std::move(record);
+    if (!record.empty() && current->keep) records[current->number] = std::move(record);
     current.reset();
   };
 
@@ -261,18 +273,21 @@ HelpSourceResult compileHelpSource(std::string_view source, int pageRows) {
     if (key == "screen") {
       finish();
       std::optional<long> number = args.size() == 1 ? parseNumber(args[0], 0, 9999) : std::nullopt;
+      // A refused screen line still opens a screen, so the lines after it are checked as its own.
+      current = PendingScreen{};
+      current->line = lineNumber;
       if (!number) {
         fault(lineNumber, "screen needs its number, 0 to 9999");
-        continue;
-      }
-      if (auto seen = screenLines.find(static_cast<int>(*number)); seen != screenLines.end()) {
+        current->keep = false;
+        current->number = -1;
+      } else if (auto seen = screenLines.find(static_cast<int>(*number)); seen != screenLines.end()) {
         fault(lineNumber, "screen " + args[0] + " is already defined on line " + std::to_string(seen->second));
-        continue;
+        current->keep = false;
+        current->number = static_cast<int>(*number);
+      } else {
+        screenLines[static_cast<int>(*number)] = lineNumber;
+        current->number = static_cast<int>(*number);
       }
-      screenLines[static_cast<int>(*number)] = lineNumber;
-      current = PendingScreen{};
-      current->number = static_cast<int>(*number);
-      current->line = lineNumber;
       continue;
     }
     if (!current) {

@@ -62,162 +62,231 @@ std::string colourValue(int word, std::int16_t value) {
 
 }  // namespace
 
-MenuSourceResult compileMenuSource(std::string_view source) {
-  MenuSourceResult result;
-  MenuFileImage& image = result.image;
-  std::array<int, 11> colourLine{};
-  int barLine = 0;
-  std::vector<std::optional<int>> widths;  // per menu: the width written in the source
-  auto fault = [&](int line, std::string_view message) { result.faults.push_back(atLine(line, message)); };
+namespace {
 
-  int lineNumber = 0;
+// One pass over the source, a line at a time; each keyword has its own reader.
+class MenuCompiler {
+ public:
+  MenuSourceResult compile(std::string_view source);
+
+ private:
+  void fault(std::string_view message) { result_.faults.push_back(atLine(line_, message)); }
+  void atEnd(std::string_view message) { result_.faults.push_back("end of source: " + std::string(message)); }
+  void readLine(std::string_view text);
+  void afterFault(const std::vector<Word>& before);
+  void colourLine(std::size_t colour, const std::vector<Word>& w);
+  void barLine(const std::vector<Word>& w);
+  void reservedLine(const std::vector<Word>& w);
+  void menuLine(const std::vector<Word>& w);
+  void entryLine(const SplitLine& split);
+  void openMenu(std::optional<long> number, std::optional<int> width);
+  MenuFileEntry* takeEntry(const std::string& word, bool report);
+  void finish();
+
+  MenuSourceResult result_;
+  MenuFileImage& image_ = result_.image;
+  int line_ = 0;
+  std::array<int, 11> colourLines_{};
+  int barLine_ = 0;
+  std::vector<std::optional<int>> widths_;   // per menu: the width written in the source
+  std::vector<int> menuLines_;               // per menu: the line of its "menu" line
+  std::vector<std::vector<int>> entryLines_; // per menu and entry: its line
+};
+
+MenuSourceResult MenuCompiler::compile(std::string_view source) {
   std::size_t start = 0;
   while (start <= source.size()) {
     std::size_t end = source.find('\n', start);
     if (end == std::string_view::npos) end = source.size();
-    const std::string_view line = source.substr(start, end - start);
+    ++line_;
+    readLine(source.substr(start, end - start));
     start = end + 1;
-    ++lineNumber;
-
-    SplitLine split = splitWords(line);
-    if (!split.fault.empty()) {
-      fault(lineNumber, split.fault);
-      continue;
-    }
-    const std::vector<Word>& w = split.words;
-    if (w.empty()) continue;
-    const std::string& key = w[0].text;
-    if (w[0].quoted || w[0].character) {
-      fault(lineNumber, "a line starts with a keyword or an entry number, not a text");
-      continue;
-    }
-
-    std::size_t colour = 0;
-    while (colour < kMenuColourNames.size() && kMenuColourNames[colour] != key) ++colour;
-    if (colour < kMenuColourNames.size()) {
-      std::optional<long> value = w.size() == 2 ? parseNumber(w[1].text, -32768, 32767) : std::nullopt;
-      if (!value) {
-        fault(lineNumber, key + " needs one number from -32768 to 32767");
-      } else if (colourLine[colour] != 0) {
-        fault(lineNumber, key + " is already set on line " + std::to_string(colourLine[colour]));
-      } else {
-        image.colours[colour] = static_cast<std::int16_t>(*value);
-        colourLine[colour] = lineNumber;
-      }
-      continue;
-    }
-
-    if (key == "bar") {
-      std::optional<long> value = w.size() == 2 ? parseNumber(w[1].text, 0, kMenuFileMaxBarMenus) : std::nullopt;
-      if (!value) fault(lineNumber, "bar needs the number of bar menus, 0 to 10");
-      else if (barLine != 0) fault(lineNumber, "bar is already set on line " + std::to_string(barLine));
-      else {
-        image.barMenuCount = static_cast<int>(*value);
-        barLine = lineNumber;
-      }
-      continue;
-    }
-
-    if (key == "reserved") {
-      if (w.size() != 17) {
-        fault(lineNumber, "reserved needs 16 hexadecimal bytes");
-        continue;
-      }
-      for (std::size_t i = 0; i < 16; ++i) {
-        std::optional<long> b = parseNumber("0x" + w[i + 1].text, 0, 255);
-        if (!b || w[i + 1].text.size() != 2) {
-          fault(lineNumber, "reserved byte '" + w[i + 1].text + "' is not two hexadecimal digits");
-          break;
-        }
-        image.reserved[i] = static_cast<std::uint8_t>(*b);
-      }
-      continue;
-    }
-
-    if (key == "menu") {
-      std::optional<long> number = w.size() >= 2 ? parseNumber(w[1].text, 0, 1000) : std::nullopt;
-      if (!number) {
-        fault(lineNumber, "menu needs its number");
-        continue;
-      }
-      if (*number != static_cast<long>(image.menus.size())) {
-        fault(lineNumber, "menu " + w[1].text + " out of order: the next menu is " + std::to_string(image.menus.size()));
-        continue;
-      }
-      if (image.menus.size() >= static_cast<std::size_t>(kMenuFileMaxMenus)) {
-        fault(lineNumber, "more than 31 menus (0 to 30)");
-        continue;
-      }
-      std::optional<int> width;
-      if (w.size() == 4 && w[2].text == "width") {
-        std::optional<long> value = parseNumber(w[3].text, 0, 255);
-        if (!value) fault(lineNumber, "width needs a number from 0 to 255");
-        else width = static_cast<int>(*value);
-      } else if (w.size() != 2) {
-        fault(lineNumber, "write \"menu N\" or \"menu N width W\"");
-      }
-      image.menus.emplace_back();
-      widths.push_back(width);
-      continue;
-    }
-
-    // An entry of the current menu: number, kind, hot key, help screen, text.
-    if (!parseNumber(key, 0, 1000)) {
-      fault(lineNumber, "unknown keyword '" + key + "'");
-      continue;
-    }
-    if (image.menus.empty()) {
-      fault(lineNumber, "an entry before the first menu line");
-      continue;
-    }
-    MenuFileMenu& menu = image.menus.back();
-    const long number = *parseNumber(key, 0, 1000);
-    if (number != static_cast<long>(menu.entries.size())) {
-      fault(lineNumber, "entry " + key + " out of order: the next entry is " + std::to_string(menu.entries.size()));
-      continue;
-    }
-    if (number > kMenuFileMaxLastItem) {
-      fault(lineNumber, "entries run from 0 to 30");
-      continue;
-    }
-    if (w.size() != 5 || !w[4].quoted) {
-      fault(lineNumber, "an entry is: number, kind, hot key, help screen, \"text\"");
-      continue;
-    }
-    MenuFileEntry entry;
-    std::optional<std::uint8_t> kind = kindFromWord(w[1].text);
-    std::optional<std::uint8_t> hotKey = hotKeyFromWord(w[2]);
-    std::optional<long> help = parseNumber(w[3].text, -32768, 32767);
-    if (!kind || w[1].quoted || w[1].character)
-      fault(lineNumber, "unknown kind '" + w[1].text +
-                            "' (separator, shaded, blank, inactive, item, checked, none or a code 0-255)");
-    else if (!hotKey)
-      fault(lineNumber, "the hot key '" + w[2].text + "' is not one character (- for none)");
-    else if (!help)
-      fault(lineNumber, "the help screen '" + w[3].text + "' is not a number from -32768 to 32767");
-    else if (w[4].text.size() > 255)
-      fault(lineNumber, "the text is longer than 255 characters");
-    else {
-      entry.kind = *kind;
-      entry.hotKey = *hotKey;
-      entry.helpIndex = static_cast<std::int16_t>(*help);
-      entry.text = w[4].text;
-    }
-    menu.entries.push_back(std::move(entry));
   }
-
-  auto atEnd = [&](std::string_view message) { result.faults.push_back("end of source: " + std::string(message)); };
-  for (std::size_t c = 0; c < kMenuColourNames.size(); ++c)
-    if (colourLine[c] == 0) atEnd(std::string(kMenuColourNames[c]) + " is never set");
-  if (barLine == 0) atEnd("bar (the number of bar menus) is never set");
-  for (std::size_t m = 0; m < image.menus.size(); ++m) {
-    image.menus[m].width = static_cast<std::uint8_t>(widths[m] ? *widths[m] : itemWidth(image.menus[m]));
-  }
-  if (result.faults.empty()) {
-    if (std::string problem = checkMenuImage(image); !problem.empty()) atEnd(problem);
-  }
-  return result;
+  finish();
+  return std::move(result_);
 }
+
+void MenuCompiler::readLine(std::string_view text) {
+  const SplitLine split = splitWords(text);
+  if (!split.fault.empty()) {
+    fault(split.fault);
+    afterFault(split.words);
+    return;
+  }
+  const std::vector<Word>& w = split.words;
+  if (w.empty()) return;
+  const std::string& key = w[0].text;
+  if (w[0].quoted || w[0].character) {
+    fault("a line starts with a keyword or an entry number, not a text");
+    return;
+  }
+  std::size_t colour = 0;
+  while (colour < kMenuColourNames.size() && kMenuColourNames[colour] != key) ++colour;
+  if (colour < kMenuColourNames.size()) colourLine(colour, w);
+  else if (key == "bar") barLine(w);
+  else if (key == "reserved") reservedLine(w);
+  else if (key == "menu") menuLine(w);
+  else if (parseNumber(key, 0, 1000)) entryLine(split);
+  else fault("unknown keyword '" + key + "'");
+}
+
+// What a line with a fault was meant to be still counts: an entry keeps its number, a menu line opens its menu.
+void MenuCompiler::afterFault(const std::vector<Word>& before) {
+  if (before.empty() || before[0].quoted || before[0].character) return;
+  if (before[0].text == "menu")
+    openMenu(before.size() >= 2 ? parseNumber(before[1].text, 0, 1000) : std::nullopt, std::nullopt);
+  else if (parseNumber(before[0].text, 0, 1000) && !image_.menus.empty())
+    takeEntry(before[0].text, false);
+}
+
+void MenuCompiler::colourLine(std::size_t colour, const std::vector<Word>& w) {
+  const std::string& key = w[0].text;
+  std::optional<long> value = w.size() == 2 ? parseNumber(w[1].text, -32768, 32767) : std::nullopt;
+  if (!value) {
+    fault(key + " needs one number from -32768 to 32767");
+  } else if (colourLines_[colour] != 0) {
+    fault(key + " is already set on line " + std::to_string(colourLines_[colour]));
+  } else {
+    image_.colours[colour] = static_cast<std::int16_t>(*value);
+    colourLines_[colour] = line_;
+  }
+}
+
+void MenuCompiler::barLine(const std::vector<Word>& w) {
+  std::optional<long> value = w.size() == 2 ? parseNumber(w[1].text, 0, kMenuFileMaxBarMenus) : std::nullopt;
+  if (!value) {
+    fault("bar needs the number of bar menus, 0 to 10");
+  } else if (barLine_ != 0) {
+    fault("bar is already set on line " + std::to_string(barLine_));
+  } else {
+    image_.barMenuCount = static_cast<int>(*value);
+    barLine_ = line_;
+  }
+}
+
+void MenuCompiler::reservedLine(const std::vector<Word>& w) {
+  if (w.size() != 17) {
+    fault("reserved needs 16 hexadecimal bytes");
+    return;
+  }
+  for (std::size_t i = 0; i < 16; ++i) {
+    std::optional<long> b = parseNumber("0x" + w[i + 1].text, 0, 255);
+    if (!b || w[i + 1].text.size() != 2) {
+      fault("reserved byte '" + w[i + 1].text + "' is not two hexadecimal digits");
+      return;
+    }
+    image_.reserved[i] = static_cast<std::uint8_t>(*b);
+  }
+}
+
+void MenuCompiler::menuLine(const std::vector<Word>& w) {
+  std::optional<long> number = w.size() >= 2 ? parseNumber(w[1].text, 0, 1000) : std::nullopt;
+  std::optional<int> width;
+  if (!number) {
+    fault("menu needs its number");
+  } else if (*number != static_cast<long>(image_.menus.size())) {
+    fault("menu " + w[1].text + " out of order: the next menu is " + std::to_string(image_.menus.size()));
+  } else if (image_.menus.size() >= static_cast<std::size_t>(kMenuFileMaxMenus)) {
+    fault("more than 31 menus (0 to 30)");
+  } else if (w.size() == 4 && w[2].text == "width") {
+    std::optional<long> value = parseNumber(w[3].text, 0, 255);
+    if (!value) fault("width needs a number from 0 to 255");
+    else width = static_cast<int>(*value);
+  } else if (w.size() != 2) {
+    fault("write \"menu N\" or \"menu N width W\"");
+  }
+  openMenu(number, width);
+}
+
+// An entry of the current menu: number, kind, hot key, help screen, text.
+void MenuCompiler::entryLine(const SplitLine& split) {
+  const std::vector<Word>& w = split.words;
+  MenuFileEntry* slot = takeEntry(w[0].text, true);
+  if (slot == nullptr) return;
+  if (w.size() == 2 && split.comment) {
+    fault("an unquoted # starts a comment: write the hot key # as '#'");
+    return;
+  }
+  if (w.size() != 5 || !w[4].quoted) {
+    fault("an entry is: number, kind, hot key, help screen, \"text\"");
+    return;
+  }
+  std::optional<std::uint8_t> kind = kindFromWord(w[1].text);
+  std::optional<std::uint8_t> hotKey = hotKeyFromWord(w[2]);
+  std::optional<long> help = parseNumber(w[3].text, -32768, 32767);
+  if (!kind || w[1].quoted || w[1].character)
+    fault("unknown kind '" + w[1].text + "' (separator, shaded, blank, inactive, item, checked, none or a code 0-255)");
+  else if (!hotKey)
+    fault("the hot key '" + w[2].text + "' is not one character (- for none)");
+  else if (!help)
+    fault("the help screen '" + w[3].text + "' is not a number from -32768 to 32767");
+  else if (w[4].text.size() > 255)
+    fault("the text is longer than 255 characters");
+  else
+    *slot = MenuFileEntry{*kind, *hotKey, static_cast<std::int16_t>(*help), w[4].text};
+}
+
+// A menu line opens its menu even when it has a fault, so the entries after it are numbered from 0 as written.
+// An out-of-order number takes the place it names (within the table), so only that line is reported.
+void MenuCompiler::openMenu(std::optional<long> number, std::optional<int> width) {
+  if (number && *number < kMenuFileMaxMenus && *number != static_cast<long>(image_.menus.size())) {
+    image_.menus.resize(static_cast<std::size_t>(*number));
+    widths_.resize(image_.menus.size());
+    menuLines_.resize(image_.menus.size(), line_);
+    entryLines_.resize(image_.menus.size());
+  }
+  image_.menus.emplace_back();
+  widths_.push_back(width);
+  menuLines_.push_back(line_);
+  entryLines_.emplace_back();
+}
+
+// An entry line takes its place in the numbering even when it has a fault; an out-of-order number takes the
+// place it names. Gives the entry to fill, or nothing when the line cannot hold one. With report unset the line
+// has had its message already.
+MenuFileEntry* MenuCompiler::takeEntry(const std::string& word, bool report) {
+  const std::optional<long> number = parseNumber(word, 0, 1000);
+  if (image_.menus.empty()) {
+    if (report) fault("an entry before the first menu line");
+    return nullptr;
+  }
+  MenuFileMenu& menu = image_.menus.back();
+  if (*number > kMenuFileMaxLastItem) {
+    if (report) fault("entries run from 0 to 30");
+    return nullptr;
+  }
+  if (*number != static_cast<long>(menu.entries.size())) {
+    if (report) fault("entry " + word + " out of order: the next entry is " + std::to_string(menu.entries.size()));
+    menu.entries.resize(static_cast<std::size_t>(*number));
+    entryLines_.back().resize(menu.entries.size(), line_);
+  }
+  menu.entries.emplace_back();
+  entryLines_.back().push_back(line_);
+  return &menu.entries.back();
+}
+
+void MenuCompiler::finish() {
+  for (std::size_t c = 0; c < kMenuColourNames.size(); ++c)
+    if (colourLines_[c] == 0) atEnd(std::string(kMenuColourNames[c]) + " is never set");
+  if (barLine_ == 0) atEnd("bar (the number of bar menus) is never set");
+  for (std::size_t m = 0; m < image_.menus.size(); ++m)
+    image_.menus[m].width = static_cast<std::uint8_t>(widths_[m] ? *widths_[m] : itemWidth(image_.menus[m]));
+  if (!result_.faults.empty()) return;
+  // A menu the program could not show is reported at the line that makes it so.
+  const MenuImageFault problem = findMenuImageFault(image_);
+  if (problem.message.empty()) return;
+  const auto m = static_cast<std::size_t>(problem.menu);
+  if (problem.menu >= 0 && problem.entry >= 0 && static_cast<std::size_t>(problem.entry) < entryLines_[m].size())
+    result_.faults.push_back(atLine(entryLines_[m][static_cast<std::size_t>(problem.entry)], problem.message));
+  else if (problem.menu >= 0)
+    result_.faults.push_back(atLine(menuLines_[m], problem.message));
+  else
+    atEnd(problem.message);
+}
+
+}  // namespace
+
+MenuSourceResult compileMenuSource(std::string_view source) { return MenuCompiler{}.compile(source); }
 
 std::string dumpMenuSource(const MenuFileImage& image) {
   std::string out = "# VANTORIX menu source (vxmenu)\n";

@@ -24,7 +24,10 @@ SplitLine splitWords(std::string_view line) {
       ++i;
       continue;
     }
-    if (c == '#') break;
+    if (c == '#') {
+      out.comment = true;
+      break;
+    }
     Word word;
     if (c == '"' || c == '\'') {
       const char quote = c;

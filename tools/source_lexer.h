@@ -16,7 +16,8 @@ struct Word {
 
 struct SplitLine {
   std::vector<Word> words;
-  std::string fault;  // empty when the line is well formed
+  std::string fault;     // empty when the line is well formed; words then holds those before the fault
+  bool comment = false;  // the line ends in a comment (a # outside quotes)
 };
 
 SplitLine splitWords(std::string_view line);

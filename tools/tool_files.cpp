@@ -4,14 +4,18 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/files.h"
+
 namespace vx::tools {
 
-std::optional<std::vector<std::uint8_t>> readFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
+FileRead readFileBytes(const std::string& path) {
+  // Sources and data files are small; anything past this is not one of them.
+  constexpr std::size_t kLimit = std::size_t{1} << 26;
+  std::vector<std::uint8_t> bytes;
+  const files::FileStatus status = files::readWhole(path, bytes, kLimit + 1);
+  if (!status.ok()) return {std::nullopt, status.reason};
+  if (bytes.size() > kLimit) return {std::nullopt, "larger than 64 MB"};
+  return {std::move(bytes), {}};
 }
 
 bool writeFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {

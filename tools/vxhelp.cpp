@@ -41,11 +41,12 @@ int main(int argc, char** argv) {
   }
   if (input.empty()) return usage();
 
-  const auto bytes = vx::tools::readFileBytes(input);
-  if (!bytes) {
-    std::fprintf(stderr, "vxhelp: cannot read %s\n", input.c_str());
+  const vx::tools::FileRead read = vx::tools::readFileBytes(input);
+  if (!read.bytes) {
+    std::fprintf(stderr, "vxhelp: cannot read %s: %s\n", input.c_str(), read.reason.c_str());
     return 1;
   }
+  const std::vector<std::uint8_t>* bytes = &*read.bytes;
   if (dump) {
     const vx::tools::HelpDumpResult dumped = vx::tools::dumpHelpFile(*bytes);
     if (!dumped.fault.empty()) {
@@ -66,8 +67,12 @@ int main(int argc, char** argv) {
   if (output.empty()) {
     // The screen file's name is the text of menu 0, entry 2 of the menu file.
     if (menu.empty() || folder.empty()) return usage();
-    const auto menuBytes = vx::tools::readFileBytes(menu);
-    const vx::MenuFileResult decoded = menuBytes ? vx::decodeMenuFile(*menuBytes) : vx::MenuFileResult{};
+    const vx::tools::FileRead menuRead = vx::tools::readFileBytes(menu);
+    if (!menuRead.bytes) {
+      std::fprintf(stderr, "vxhelp: cannot read %s: %s\n", menu.c_str(), menuRead.reason.c_str());
+      return 1;
+    }
+    const vx::MenuFileResult decoded = vx::decodeMenuFile(*menuRead.bytes);
     if (!decoded.image || decoded.image->menus[0].entries.size() < 3) {
       std::fprintf(stderr, "vxhelp: %s does not name a help file (menu 0, entry 2)\n", menu.c_str());
       return 1;

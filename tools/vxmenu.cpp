@@ -31,11 +31,12 @@ int main(int argc, char** argv) {
   }
   if (input.empty() || (!dump && output.empty())) return usage();
 
-  const auto bytes = vx::tools::readFileBytes(input);
-  if (!bytes) {
-    std::fprintf(stderr, "vxmenu: cannot read %s\n", input.c_str());
+  const vx::tools::FileRead read = vx::tools::readFileBytes(input);
+  if (!read.bytes) {
+    std::fprintf(stderr, "vxmenu: cannot read %s: %s\n", input.c_str(), read.reason.c_str());
     return 1;
   }
+  const std::vector<std::uint8_t>* bytes = &*read.bytes;
   if (dump) {
     const vx::MenuFileResult decoded = vx::decodeMenuFile(*bytes);
     if (!decoded.image) {

@@ -6,6 +6,7 @@
 
 #include "core/server_panel.h"
 #include "tests/core/monitor_harness.h"
+#include "tests/menus/dialog_fixture.h"
 
 namespace vx {
 namespace {
@@ -132,6 +133,48 @@ TEST(MonitorLoop, OneKeyPerServerTurnAndAltXClearsInGreyOnBlack) {
   EXPECT_EQ(d.p.monitor.servers[4].sampleCount, 0);
   for (int r = 1; r <= 25; ++r)
     for (int c = 1; c <= 80; ++c) ASSERT_EQ(d.m.page.cell(r, c), (TextCell{' ', 0x07})) << r << "," << c;
+}
+
+// The menu keys of the monitor screen open the menu at their own place: F1 and F10 on the first bar title, the
+// Alt keys each on their menu's pull-down.
+TEST(MonitorLoop, MenuKeysOpenTheMenuAtTheirPlace) {
+  struct Case {
+    const char* name;
+    PcKey key;
+    std::string highlighted;  // the bar title in the highlight colour
+    int windows;              // the bar, and above it the pull-down (or the placeholder of a menu without items)
+  };
+  const std::vector<Case> cases = {
+      {"F1", PcKey::scanCode(scan::kF1), "VANTORIX", 2},
+      {"F10", PcKey::scanCode(scan::kF10), "VANTORIX", 2},
+      {"Alt+F", PcKey::scanCode(scan::kAltF), "File", 2},
+      {"Alt+O", PcKey::scanCode(scan::kAltO), "Options", 2},
+      {"Alt+S", PcKey::scanCode(scan::kAltS), "Sensors", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DemoProgram d;
+    dialogtest::fillStandardMenu(d.p.menu);
+    d.m.type(c.key);
+    std::string highlighted;
+    int windows = 0;
+    d.m.onWait = [&](HeadlessMachine& m) {
+      if (d.p.windows.windowCount() == 0) {
+        m.type(kAltX);
+        return;
+      }
+      if (windows == 0) {
+        windows = d.p.windows.windowCount();
+        for (int col = 1; col <= 80; ++col)
+          if (m.page.cell(1, col).attr == 0x0F) highlighted += static_cast<char>(m.page.cell(1, col).ch);
+      }
+      m.type(PcKey::character(27));
+    };
+    const auto result = d.run();
+    ASSERT_TRUE(result.exit.has_value());
+    EXPECT_EQ(highlighted, c.highlighted);
+    EXPECT_EQ(windows, c.windows);
+  }
 }
 
 TEST(MonitorLoop, AltDRunsTheShellAndPutsTheMonitorScreenBack) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace vx {
@@ -97,6 +98,19 @@ TEST(ReadNumber, TakesTheLongestLeadingNumber) {
       {"1 5", 15}, {"0625", 625}, {"2.5.1", 2.5}, {"1e2", 100}, {"15e", 15}, {".", 0}, {"-", 0}, {" 60 ", 60},
   };
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(readNumber(c.text), c.want) << '"' << c.text << '"';
+}
+
+// A typed setting is a single: a number single precision cannot hold is no value at all, so the caller keeps
+// the old one; a number too small for it is simply 0.
+TEST(ReadSingle, RefusesWhatSinglePrecisionCannotHold) {
+  struct Case { const char* text; std::optional<float> want; };
+  const std::vector<Case> cases = {
+      {" .25", 0.25F}, {"15x", 15.0F}, {"abc", 0.0F}, {"", 0.0F}, {"-4", -4.0F},
+      {"3.4e38", 3.4e38F}, {"-3.4e38", -3.4e38F}, {"1e-50", 0.0F},
+      {"1e39", std::nullopt}, {"-1e39", std::nullopt}, {"9e99", std::nullopt}, {"1e400", std::nullopt},
+      {"3.5e38", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(readSingle(c.text), c.want) << '"' << c.text << '"';
 }
 
 }  // namespace

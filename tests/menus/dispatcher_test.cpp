@@ -55,6 +55,11 @@ TEST_F(DispatcherTest, RateBoxesShowThreeCharactersAndStoreWhatWasTyped) {
       {"a half shows without a zero before the point", 303, .5f, " .5", {kEnter}, .5f, true},
       {"a fraction is stored as typed", 302, 300, "300", {ch('.'), ch('2'), ch('5'), kEnter}, .25f, true},
       {"a negative value is stored as typed", 303, 5, "  5", {ch('-'), ch('4'), kEnter}, -4, true},
+      {"a number beyond single precision keeps the old value", 303, 3, "  3", {ch('1'), ch('e'), ch('3'), ch('9'), kEnter},
+       3, true},
+      {"so does a larger one", 302, 300, "300", {ch('9'), ch('e'), ch('9'), ch('9'), kEnter}, 300, true},
+      {"and one beyond double precision", 302, 300, "300", {ch('1'), ch('e'), ch('4'), ch('0'), ch('0'), kEnter}, 300,
+       true},
   };
   for (const RateCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -141,6 +146,46 @@ TEST_F(DispatcherTest, ASensorEditRunsEverySensorOnceSavedOrNot) {
     runFrom(401, {kEnter, c.editorKey, kEsc, kEsc}, p.sensorRow - 1);
     EXPECT_EQ(p.sensors.lastSensorRun, 36000) << "the sensors ran at 10:00:00";
     EXPECT_NE(m.page.rowText(p.sensorRow).find("Echo"), std::string::npos);
+  }
+}
+
+// Sensors items 1-6 edit sensors A-F.
+TEST_F(DispatcherTest, SensorsItemsEditSensorsAToF) {
+  for (int item = 1; item <= 6; ++item) {
+    std::string frame;
+    m.onWait = [&](HeadlessMachine&) {
+      if (frame.empty() && m.page.rowText(9).find("[ Sensor ") != std::string::npos) frame = m.page.rowText(9);
+    };
+    runFrom(400 + item, {kEnter, kEsc, kEsc, kEsc}, p.sensorRow - 1);
+    const std::string label = std::string("[ Sensor ") + static_cast<char>('A' + item - 1) + " ]";
+    EXPECT_NE(frame.find(label), std::string::npos) << "item " << item << ": " << frame;
+  }
+}
+
+// F1 inside each dialog's field shows that dialog's help screen with the field's cursor hidden; back in the
+// field the cursor shows again.
+TEST_F(DispatcherTest, HelpFromAnyDialogFieldHidesTheCursor) {
+  struct Case {
+    int code;
+    int helpScreen;
+  };
+  for (const Case& c : std::vector<Case>{{301, 4}, {302, 5}, {303, 6}, {401, 7}}) {
+    SCOPED_TRACE(c.code);
+    writeHelpScreen(home, c.helpScreen);
+    const std::string help = "HELP" + std::to_string(c.helpScreen);
+    std::vector<bool> cursorWithHelp, cursorAfterHelp;
+    bool helpSeen = false;
+    m.onWait = [&](HeadlessMachine&) {
+      if (textAt(10, 10, 5) == help) {
+        helpSeen = true;
+        cursorWithHelp.push_back(m.page.bios.cursorVisible());
+      } else if (helpSeen && cursorAfterHelp.empty()) {
+        cursorAfterHelp.push_back(m.page.bios.cursorVisible());
+      }
+    };
+    runFrom(c.code, {kEnter, sc(scan::kF1), kEsc, kEsc, kEsc, kEsc}, p.sensorRow - 1);
+    EXPECT_EQ(cursorWithHelp, (std::vector<bool>{false}));
+    EXPECT_EQ(cursorAfterHelp, (std::vector<bool>{true})) << "the field shows its cursor again";
   }
 }
 

@@ -122,8 +122,9 @@ TEST_F(MenuFixture, EveryMalformedFileIsRefusedAndChangesNothing) {
     return bytes;
   };
   // Titles of 10 bar menus: title k starts at column 2 + sum of (earlier lengths + 2) of the bar window.
-  auto tenBarMenus = [](std::size_t lastTitleLength) {
+  auto tenBarMenus = [](std::size_t lastTitleLength, int barFrame) {
     MenuFileImage image = smallMenu();
+    image.colours[3] = static_cast<std::int16_t>(barFrame);
     image.menus.resize(11);
     for (std::size_t m = 1; m <= 10; ++m) image.menus[m] = MenuFileMenu{0, {entry(kind::kItem, 'X', 0, "Menu56")}};
     // Titles 1-9 take 9 x (6 + 2) columns from column 2: title 10 starts at 74 and may be 6 long.
@@ -131,7 +132,8 @@ TEST_F(MenuFixture, EveryMalformedFileIsRefusedAndChangesNothing) {
     image.barMenuCount = 10;
     return encodeMenuFile(image);
   };
-  ASSERT_TRUE(decodeMenuFile(tenBarMenus(6)).image) << "a title ending in column 80 fits";
+  ASSERT_TRUE(decodeMenuFile(tenBarMenus(6, 0)).image) << "a title ending in column 80 fits a one-row bar";
+  ASSERT_TRUE(decodeMenuFile(tenBarMenus(5, 2)).image) << "a title ending in column 79 fits a framed bar";
 
   struct Case {
     const char* what;
@@ -149,7 +151,16 @@ TEST_F(MenuFixture, EveryMalformedFileIsRefusedAndChangesNothing) {
       {"last entry 31 in the header", withByte(94 + 3 * 2 + 1, 31)},
       {"11 bar menus", withByte(93, 11)},
       {"more bar menus than menus", withByte(93, 3)},
-      {"a bar title past column 80", tenBarMenus(7)},
+      {"a bar title past column 80", tenBarMenus(7, 0)},
+      {"a framed bar's title over its right frame in column 80", tenBarMenus(6, 2)},
+      {"a pull-down width of 255", edited([](MenuFileImage& i) { i.menus[1].width = 255; })},
+      {"a pull-down narrower than its items", edited([](MenuFileImage& i) { i.menus[1].width = 0; })},
+      {"a pull-down one narrower than its longest item", edited([](MenuFileImage& i) { i.menus[1].width = 8; })},
+      {"a 30-item pull-down", edited([](MenuFileImage& i) { i.menus[1].entries.resize(31, entry(kind::kItem, 'x', 0, " x")); })},
+      {"a 110-character item", edited([](MenuFileImage& i) {
+         i.menus[1].entries[1].text = std::string(110, 'w');
+         i.menus[1].width = 110;
+       })},
       {"one long title", edited([](MenuFileImage& i) { i.menus[1].entries[0].text = std::string(79, 'L'); })},
   };
   p.menu.loadMenuBytes(good);
@@ -165,6 +176,73 @@ TEST_F(MenuFixture, EveryMalformedFileIsRefusedAndChangesNothing) {
   p.menu.loadMenu(write("SHORT.MNU", cut(100)));
   EXPECT_EQ(p.lastExitKey, -MenuTable::kInvalidData);
   EXPECT_EQ(snapshot(p), before);
+}
+
+// A pull-down must show where it is opened: under its title, below the bar, with its frame and shadow within the
+// 80 x 25 page, or the window stack would move it over the bar or off its own items.
+TEST(MenuFile, PullDownsMustFitThePage) {
+  struct Case {
+    const char* what;
+    int barFrame, shadow, width, lastItem;
+    bool fits;
+  };
+  // Menu 1's pull-down opens under its title, at column 3, width + 4 wide; below a one-row bar from row 2, below a
+  // framed bar from row 3; it is lastItem + 2 high.
+  const std::vector<Case> cases = {
+      {"right frame in column 80", 0, 0, 74, 3, true},
+      {"right frame in column 81", 0, 0, 75, 3, false},
+      {"a shadow on the right in column 80", 0, 2, 73, 3, true},
+      {"a shadow on the right in column 81", 0, 2, 74, 3, false},
+      {"a shadow above on the right in column 81", 0, 4, 74, 3, false},
+      {"a shadow on the left takes no column on the right", 0, 1, 74, 3, true},
+      {"bottom frame on row 25", 0, 0, 10, 22, true},
+      {"bottom frame on row 26", 0, 0, 10, 23, false},
+      {"below a framed bar, bottom frame on row 25", 1, 0, 10, 21, true},
+      {"below a framed bar, bottom frame on row 26", 1, 0, 10, 22, false},
+      {"a shadow below on row 25", 0, 2, 10, 21, true},
+      {"a shadow below on row 26", 0, 2, 10, 22, false},
+      {"any shadow moves a window off row 25", 0, 3, 10, 22, false},
+  };
+  for (const Case& c : cases) {
+    MenuFileImage image = smallMenu();
+    image.colours[3] = static_cast<std::int16_t>(c.barFrame);
+    image.colours[10] = static_cast<std::int16_t>(c.shadow);
+    image.menus[1].width = static_cast<std::uint8_t>(c.width);
+    image.menus[1].entries.resize(static_cast<std::size_t>(c.lastItem) + 1, entry(kind::kItem, 'x', 0, " x"));
+    const MenuFileResult r = decodeMenuFile(encodeMenuFile(image));
+    EXPECT_EQ(r.image.has_value(), c.fits) << c.what << ": " << r.fault;
+  }
+}
+
+// The layout against bytes written out by hand: menu 0 with one entry, menu 1 with its title and a checked item.
+TEST(MenuFile, LayoutMatchesBytesWrittenByHand) {
+  std::vector<std::uint8_t> file(54, 0);
+  for (std::uint8_t b = 0; b < 16; ++b) file.push_back(static_cast<std::uint8_t>(0xA0 + b));  // reserved block
+  for (std::uint8_t w = 1; w <= 11; ++w) file.insert(file.end(), {w, 0});                      // colour words 1..11
+  file[70 + 2 * 10] = 0xFE;  // menuShadow -2
+  file[70 + 2 * 10 + 1] = 0xFF;
+  file.insert(file.end(), {2, 1});                   // two menus, one on the bar
+  file.insert(file.end(), {0, 0, 0, 3, 1, 0});       // headers: width 0, last entry 0; width 3, last entry 1
+  file.insert(file.end(), {1, ' ', ' ', 0, 0, 'T'});                      // menu 0 entry 0
+  file.insert(file.end(), {4, 129, 'F', 0xFE, 0xFF, 'F', 'i', 'l', 'e'});  // item, hot key F, help -2
+  file.insert(file.end(), {3, 130, 'x', 0x02, 0x01, ' ', 'a', 'x'});      // checked item, hot key x, help 258
+
+  MenuFileImage image;
+  for (std::size_t b = 0; b < 16; ++b) image.reserved[b] = static_cast<std::uint8_t>(0xA0 + b);
+  for (std::size_t w = 0; w < 11; ++w) image.colours[w] = static_cast<std::int16_t>(w + 1);
+  image.colours[10] = -2;
+  image.barMenuCount = 1;
+  image.menus = {MenuFileMenu{0, {entry(' ', ' ', 0, "T")}},
+                 MenuFileMenu{3, {entry(kind::kItem, 'F', -2, "File"), entry(kind::kCheckedItem, 'x', 258, " ax")}}};
+
+  const std::vector<std::uint8_t> encoded = encodeMenuFile(image);
+  ASSERT_EQ(encoded.size(), file.size());
+  EXPECT_EQ(std::vector<std::uint8_t>(encoded.begin() + 54, encoded.end()),
+            std::vector<std::uint8_t>(file.begin() + 54, file.end()))
+      << "bytes 0-53 are the encoder's own signature, never read";
+  const MenuFileResult decoded = decodeMenuFile(file);
+  ASSERT_TRUE(decoded.image) << decoded.fault;
+  EXPECT_EQ(*decoded.image, image);
 }
 
 TEST_F(MenuFixture, SwitchingItemAndCheckedItemWithAnEmptyTextKeepsEverythingElse) {

@@ -129,17 +129,19 @@ TEST_F(SensorEditorTest, LayoutLetterAndDeleteQuestion) {
       helpIndex = p.fields.fieldHelpIndex;
     }
     frames.push_back(m.page.rowText(9));
-    if (p.windows.windowCount() == 2 && p.windows.top().height == 4)
-      question = m.page.rowText(p.windows.top().row + 1);
+    if (p.windows.windowCount() == 2 && p.windows.top().height == 4) question = m.page.rowText(18);
   };
   edit(4, {kF9, ch('n'), kEsc});
   ASSERT_FALSE(frames.empty());
   EXPECT_NE(frames[0].find("[ Sensor D ]"), std::string::npos);
-  EXPECT_NE(bottom.find("[ Esc=Abort  F9=Delete  F10=Save ]"), std::string::npos);
+  // Right-aligned in the bottom frame, two columns before its corner (column 73).
+  EXPECT_EQ(bottom.substr(37, 34), "[ Esc=Abort  F9=Delete  F10=Save ]");
+  EXPECT_EQ(bottom.substr(71, 2), "\xCD\xBC");
   EXPECT_EQ(titleRow.substr(0, 22), " Title    [          ]");
   EXPECT_EQ(commandRow.substr(0, 11), " Command  [");
   EXPECT_EQ(commandRow.substr(61, 1), "]");
-  EXPECT_NE(question.find("Delete Sensor D?"), std::string::npos);
+  // The question box opens at row 17, column 32; the question is on its first inner row from column 34.
+  EXPECT_EQ(question.substr(33, 16), "Delete Sensor D?");
   EXPECT_EQ(helpIndex, 7);
   EXPECT_EQ(dialogtest::readBytes(sensorsFile()), initialFile);
 }

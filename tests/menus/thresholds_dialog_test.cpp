@@ -61,6 +61,10 @@ TEST_F(ThresholdsDialogTest, F10StoresAllSixAndWritesTheFile) {
        with(kInitial, &SettingsRecord::diskSpaceWarning, 0)},
       {"F9 edits the same field again", kInitial, {ch('5'), sc(scan::kF9), kF10},
        with(kInitial, &SettingsRecord::diskSpaceWarning, 5)},
+      {"a number beyond single precision keeps that setting, the others are stored", kInitial,
+       {ch('1'), ch('e'), ch('3'), ch('9'), kEnter, ch('7'), kF10},
+       with(kInitial, &SettingsRecord::dirEntriesWarning, 7)},
+      {"so does one beyond double precision", kInitial, {kUp, ch('1'), ch('e'), ch('9'), ch('9'), kF10}, kInitial},
   };
   for (const ThresholdCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -108,6 +112,35 @@ TEST_F(ThresholdsDialogTest, LayoutWithTheYellowAndRedBars) {
   EXPECT_EQ(red, attributeOf(0, 4));
   EXPECT_EQ(helpIndex, 4);
   EXPECT_EQ(fieldRows, (std::vector<int>{7, 8, 9, 12, 13, 14}));
+}
+
+// A stored value wider than its four-character field shows within the brackets, as the field shows it once
+// entered; the label's closing bracket and the frame stay.
+TEST_F(ThresholdsDialogTest, AValueWiderThanItsFieldStaysWithinTheBrackets) {
+  p.store.settings.cpuWarning = 1e30F;
+  p.store.settings.cpuAlarm = .0625F;
+  std::string warningRow, alarmRow;
+  m.onWait = [&](HeadlessMachine&) {
+    if (!warningRow.empty()) return;
+    warningRow = m.page.rowText(9).substr(24, 30);
+    alarmRow = m.page.rowText(14).substr(24, 30);
+  };
+  edit({kEsc});
+  EXPECT_EQ(warningRow, "\xBA  CPU Utilization    [E+30] \xBA");
+  EXPECT_EQ(alarmRow, "\xBA  CPU Utilization    [0625] \xBA");
+}
+
+// F1 in a field shows the dialog's help screen without the field's cursor on it; back in the field the cursor
+// shows again.
+TEST_F(ThresholdsDialogTest, HelpFromAFieldHidesTheCursor) {
+  writeHelpScreen(home, 4);
+  std::vector<bool> cursorWithHelp, cursorInField;
+  m.onWait = [&](HeadlessMachine&) {
+    (textAt(10, 10, 5) == "HELP4" ? cursorWithHelp : cursorInField).push_back(m.page.bios.cursorVisible());
+  };
+  edit({sc(scan::kF1), kEsc, kEsc});
+  EXPECT_EQ(cursorWithHelp, (std::vector<bool>{false}));
+  EXPECT_EQ(cursorInField, (std::vector<bool>{true, true}));
 }
 
 }  // namespace

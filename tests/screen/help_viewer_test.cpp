@@ -189,6 +189,19 @@ TEST_F(HelpFixture, BareTextAreaHasNoFrameAndItsHelpLineBelowTheText) {
   EXPECT_EQ(seen[0].cell(10, 10).attr, 0x0E);
 }
 
+// Mode 3 is bare like mode 2: its separator spans the window and nothing is left beside it after closing.
+TEST_F(HelpFixture, BareTextAreaInMode3KeepsItsSeparatorInsideTheWindow) {
+  writeOneFile({record(header(3, 5, true, 0x0E, 5, 10, 4, 20, 4))});
+  const TextPage before = m.page;
+  script = {kEsc};
+  EXPECT_EQ(p.help.showHelp(0, source), 0);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(text(seen[0], 9, 13, 12), "ESC - Cancel");
+  EXPECT_EQ(seen[0].cell(8, 30), before.cell(8, 30));
+  EXPECT_EQ(seen[0].cell(8, 31), before.cell(8, 31));
+  for (int r = 1; r <= 25; ++r) EXPECT_EQ(m.page.rowText(r), before.rowText(r)) << r;
+}
+
 TEST_F(HelpFixture, OutsideAWindowTheScreenIsDrawnAndLeftAtOnce) {
   writeOneFile({record(header(0, 1, true, kBlue, 5, 10, 10, 40, 10))});
   source.inWindow = 0;

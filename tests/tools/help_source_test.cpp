@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -110,6 +114,10 @@ TEST(HelpSource, BadSourcesAreRefusedWithTheirLineNumbers) {
       {"screen 0\n  area 1 10 4 20\n", "line 1: screen 0: the window (rows 0-5"},
       {"screen 0\n  area 5 10 4 71\n", "does not fit on the 25 x 80 page"},
       {"screen 0\n  shadow 2\n  area 5 10 4 70\n", "shadow would fall off the page"},
+      // The window stack keeps a shadowed window off column 1 and row 25 by moving it, away from its text.
+      {"screen 0\n  shadow 2\n  area 2 2 4 20\n", "line 1: screen 0: the window stack would move the window"},
+      {"screen 0\n  mode 2\n  shadow 2\n  area 3 1 4 20\n", "line 1: screen 0: the window stack would move"},
+      {"screen 0\n  shadow 3\n  helpline on\n  area 5 10 18 20\n", "line 1: screen 0: the window stack would move"},
       {"screen 0\n  mode 3\n  area 1 1 25 80\n" + [] {
          std::string lines;
          for (int i = 0; i < 57; ++i) lines += "|x\n";
@@ -122,6 +130,22 @@ TEST(HelpSource, BadSourcesAreRefusedWithTheirLineNumbers) {
     ASSERT_FALSE(r.ok()) << c.source;
     EXPECT_NE(r.faults.front().find(c.expected), std::string::npos) << r.faults.front() << " | wanted " << c.expected;
   }
+}
+
+// A line with a fault gets one message; the lines after it are checked as if it had been right.
+TEST(HelpSource, OneFaultGivesOneMessage) {
+  struct Case {
+    std::string source;
+    std::vector<std::string> faults;
+  };
+  const std::string screen1 = "screen 1\n  mode 1\n  area 5 10 4 20\n|one\n";
+  const std::vector<Case> cases = {
+      {std::string(kScreenHead) + "|zero\nscreen 0\n  mode 1\n  area 5 10 4 20\n|again\n" + screen1,
+       {"line 6: screen 0 is already defined on line 1"}},
+      {std::string(kScreenHead) + "|zero\nscreen x\n  mode 1\n  area 5 10 4 20\n|x\n" + screen1,
+       {"line 6: screen needs its number, 0 to 9999"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(compileHelpSource(c.source).faults, c.faults) << c.source;
 }
 
 // The screens the program asks for: every help number of the menu, the fields' 4-7, and 12 for demo mode.
@@ -154,11 +178,22 @@ TEST(ShippedHelp, CompilesRoundTripsAndHoldsEveryScreenTheProgramShows) {
   EXPECT_TRUE(scrolls) << "at least one long screen scrolls";
   EXPECT_EQ(readHelpScreen(file, 12, true).screen->header.mode(), 0);
 
-  // The build's own copy, named by the menu file, is this very file.
-  const std::string built = readText(VANTORIX_HOME_DIR "/" + trimRight(menu.image.menus[0].entries[2].text));
-  if (!built.empty()) {
-    EXPECT_EQ(std::vector<std::uint8_t>(built.begin(), built.end()), file);
+  // Framed screens keep a blank column before the right frame on every line.
+  for (int n = 0; n <= dir->count; ++n) {
+    if (n > 0 && dir->offsets[static_cast<std::size_t>(n)] == dir->offsets[0]) continue;
+    const HelpScreenResult s = readHelpScreen(file, n, true);
+    ASSERT_TRUE(s.screen) << n;
+    const ScreenHeader& h = s.screen->header;
+    if (h.mode() > 1) continue;
+    for (int line = 0; line < s.screen->storedLines; ++line)
+      EXPECT_EQ(s.screen->cells[static_cast<std::size_t>((line + 1) * h.width - 1)].ch, ' ')
+          << "screen " << n << ", line " << line + 1 << " touches the frame";
   }
+
+  // The build's own copy, named by the menu file, is this very file.
+  const std::string builtPath = VANTORIX_HOME_DIR "/" + trimRight(menu.image.menus[0].entries[2].text);
+  ASSERT_TRUE(std::filesystem::exists(builtPath)) << "the default build makes " << builtPath;
+  EXPECT_EQ(readText(builtPath), std::string(file.begin(), file.end()));
 }
 
 // The demo introduction through the viewer, from the files the build puts in the program folder.
@@ -213,6 +248,50 @@ TEST(HelpTools, CommandLineReportsFaultsAndRoundTrips) {
   EXPECT_EQ(run(tools + "vxhelp " + d + "help.txt -o " + d + "b.hlp"), 0);
   EXPECT_FALSE(readText(d + "b.hlp").empty());
   EXPECT_EQ(readText(d + "VANTORIX.HLP"), readText(d + "b.hlp"));
+  std::filesystem::remove_all(dir);
+}
+
+// Input that cannot be read (a folder, a missing file) ends either tool with one line naming the file and the
+// reason, and status 1.
+TEST(HelpTools, UnreadableInputGivesOneLineNamingTheFileAndTheReason) {
+  const std::string tools = VANTORIX_HOME_DIR "/../tools/";
+  ASSERT_TRUE(std::filesystem::exists(tools + "vxhelp") && std::filesystem::exists(tools + "vxmenu"))
+      << "the default build makes the tools";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vxh_tools_unreadable";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "folder");
+  const std::string d = dir.string() + "/";
+  const std::string folder = d + "folder", missing = d + "missing.txt", help = VANTORIX_SOURCE_DIR "/data/help.txt";
+  struct Case {
+    std::string arguments;
+    std::string file;
+    std::string reason;
+  };
+  std::vector<Case> cases = {
+      {"vxmenu " + folder + " -o " + d + "out", folder, "Is a directory"},
+      {"vxmenu --dump " + folder, folder, "Is a directory"},
+      {"vxhelp " + folder + " -o " + d + "out", folder, "Is a directory"},
+      {"vxhelp --dump " + folder, folder, "Is a directory"},
+      {"vxhelp " + help + " --menu " + folder + " --dir " + d, folder, "Is a directory"},
+      {"vxmenu " + missing + " -o " + d + "out", missing, "No such file or directory"},
+      {"vxhelp --dump " + missing, missing, "No such file or directory"},
+      {"vxhelp " + help + " --menu " + missing + " --dir " + d, missing, "No such file or directory"},
+  };
+  if (geteuid() != 0) {  // the superuser reads any file
+    std::ofstream(d + "locked.txt") << "bar 0\n";
+    std::filesystem::permissions(d + "locked.txt", std::filesystem::perms::none);
+    cases.push_back({"vxmenu " + d + "locked.txt -o " + d + "out", d + "locked.txt", "Permission denied"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const int status = std::system((tools + c.arguments + " >/dev/null 2>" + d + "err.txt").c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string err = readText(d + "err.txt");
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find(c.file + ": " + c.reason), std::string::npos) << err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(d + "out"));
   std::filesystem::remove_all(dir);
 }
 

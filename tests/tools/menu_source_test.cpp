@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -80,7 +82,7 @@ TEST(MenuSource, ComputesWidthsFromTheItemsNotTheTitle) {
 
 TEST(MenuSource, BadSourcesAreRefusedWithTheirLineNumbers) {
   const std::string head = std::string(kColours) + "bar 1\nmenu 0\n  0 none - 0 \"x\"\nmenu 1\n  0 item F 0 \"File\"\n";
-  const int next = 17;  // the first line after head
+  ASSERT_EQ(std::count(head.begin(), head.end(), '\n'), 16) << "the cases below start on line 17";
   struct Case {
     std::string tail;
     std::string expected;  // a fragment of the first fault
@@ -99,14 +101,13 @@ TEST(MenuSource, BadSourcesAreRefusedWithTheirLineNumbers) {
       {"colour 1\n", "line 17: unknown keyword 'colour'"},
       {"\n\n  1 item x 0 \"caf\xC3\xA9\"\n", "line 19: a character outside ASCII"},
       {"  1 item x 0 \"" + std::string(256, 'a') + "\"\n", "line 17: the text is longer than 255"},
-      {"menu 2\n", "end of source: menu 2 has no entries"},
+      {"menu 2\n", "line 17: menu 2 has no entries"},
   };
   for (const Case& c : cases) {
     const MenuSourceResult r = compileMenuSource(head + c.tail);
     ASSERT_FALSE(r.ok()) << c.tail;
     EXPECT_NE(r.faults.front().find(c.expected), std::string::npos) << r.faults.front() << " | wanted " << c.expected;
   }
-  EXPECT_EQ(next, 17);
 
   // Limits of the table: 31 entries, 10 bar menus, titles within the bar.
   std::string many = head;
@@ -117,6 +118,70 @@ TEST(MenuSource, BadSourcesAreRefusedWithTheirLineNumbers) {
   EXPECT_NE(compileMenuSource(wide).faults.front().find("runs past column 80"), std::string::npos);
   const MenuSourceResult missing = compileMenuSource("bar 0\nmenu 0\n 0 none - 0 \"\"\n");
   EXPECT_NE(missing.faults.front().find("barAttr is never set"), std::string::npos);
+}
+
+// A line with a fault gets one message, and the lines after it are checked as if it had been right: an entry
+// keeps its place in the numbering, a menu line opens its menu.
+TEST(MenuSource, OneFaultGivesOneMessage) {
+  const std::string head = std::string(kColours) + "bar 1\nmenu 0\n  0 none - 0 \"x\"\nmenu 1\n  0 item F 0 \"File\"\n";
+  ASSERT_EQ(std::count(head.begin(), head.end(), '\n'), 16) << "the cases below start on line 17";
+  const std::string rest = "  2 item y 0 \"y\"\n  3 item z 0 \"z\"\n";
+  struct Case {
+    std::string tail;
+    std::vector<std::string> faults;
+  };
+  const std::vector<Case> cases = {
+      {"  1 item x 0 \"open\n" + rest, {"line 17: the text has no closing \""}},
+      {"  1 item x 0 \"caf\xC3\xA9\"\n" + rest, {"line 17: a character outside ASCII: write it as \\xNN (code page 437)"}},
+      {"  1 item x 0 \"a\" \"b\"\n" + rest, {"line 17: an entry is: number, kind, hot key, help screen, \"text\""}},
+      {"  1 item # 0 \"#\"\n" + rest,
+       {"line 17: an unquoted # starts a comment: write the hot key # as '#'"}},
+      {"  1 bogus x 0 \"x\"\n" + rest,
+       {"line 17: unknown kind 'bogus' (separator, shaded, blank, inactive, item, checked, none or a code 0-255)"}},
+      {"  1 item x 0 \"x\"\n  3 item z 0 \"z\"\n  4 item w 0 \"w\"\n",
+       {"line 18: entry 3 out of order: the next entry is 2"}},
+      {"menu two\n  0 item T 0 \"Two\"\n  1 item x 0 \"x\"\n", {"line 17: menu needs its number"}},
+      {"menu 3\n  0 item T 0 \"Two\"\n  1 item x 0 \"x\"\nmenu 4\n  0 item U 0 \"U\"\n",
+       {"line 17: menu 3 out of order: the next menu is 2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tail);
+    EXPECT_EQ(compileMenuSource(head + c.tail).faults, c.faults);
+  }
+}
+
+// Menus that the program could not show as they are are refused at the line that makes them so.
+TEST(MenuSource, PullDownsAndTitlesThatDoNotFitTheScreenAreRefusedWithTheirLine) {
+  auto source = [](const std::string& barFrame, const std::string& menuLine, const std::string& title,
+                   int items) {
+    std::string s = std::string(kColours) + "bar 1\nmenu 0\n  0 none - 0 \"\"\n" + menuLine + "\n  0 item F 0 \"" +
+                    title + "\"\n";
+    s.replace(s.find("barFrame 0"), 10, "barFrame " + barFrame);
+    for (int k = 1; k <= items; ++k) s += "  " + std::to_string(k) + " item x 0 \" x\"\n";
+    return s;
+  };
+  // Lines 1-11 colours, 12 bar, 13-14 menu 0, 15 menu 1, 16 its title, 17.. its items.
+  struct Case {
+    const char* what;
+    std::string source;
+    std::string fault;  // a fragment of the one fault
+  };
+  const std::vector<Case> cases = {
+      {"width 255", source("0", "menu 1 width 255", "File", 2), "line 15: the pull-down of menu 1 runs past column 80"},
+      {"width 0", source("0", "menu 1 width 0", "File", 2), "line 15: menu 1 is 0 wide but its longest item text is 2"},
+      {"30 items", source("0", "menu 1", "File", 30), "line 46: the pull-down of menu 1 runs past row 25"},
+      {"a 110-character item", source("0", "menu 1", "File", 1) + "  2 item w 0 \"" + std::string(110, 'w') + "\"\n",
+       "line 18: the pull-down of menu 1 runs past column 80"},
+      {"a framed bar's title in column 80", source("1", "menu 1", std::string(78, 'T'), 1),
+       "line 16: the bar title of menu 1 runs past column 79"},
+  };
+  for (const Case& c : cases) {
+    const MenuSourceResult r = compileMenuSource(c.source);
+    ASSERT_EQ(r.faults.size(), 1u) << c.what;
+    EXPECT_NE(r.faults.front().find(c.fault), std::string::npos) << c.what << ": " << r.faults.front();
+  }
+  EXPECT_TRUE(compileMenuSource(source("1", "menu 1", std::string(77, 'T'), 1)).ok()) << "a title ending in column 79";
+  EXPECT_TRUE(compileMenuSource(source("0", "menu 1", "File", 21)).ok()) << "21 items end on row 24, the shadow on 25";
 }
 
 TEST(ShippedMenu, CompilesRoundTripsAndLoadsWithTheBarTheProgramExpects) {
@@ -174,10 +239,9 @@ TEST(ShippedMenu, CompilesRoundTripsAndLoadsWithTheBarTheProgramExpects) {
   EXPECT_EQ(trimRight(p.helpSource.fileName), "VANTORIX.HLP");
 
   // The build's own copy in the program folder is this very file.
+  ASSERT_TRUE(std::filesystem::exists(VANTORIX_HOME_DIR "/VANTORIX.MNU")) << "the default build makes the menu file";
   const std::string built = readText(VANTORIX_HOME_DIR "/VANTORIX.MNU");
-  if (!built.empty()) {
-    EXPECT_EQ(std::vector<std::uint8_t>(built.begin(), built.end()), bytes);
-  }
+  EXPECT_EQ(std::vector<std::uint8_t>(built.begin(), built.end()), bytes);
 }
 
 }  // namespace
