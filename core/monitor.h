@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/records.h"
+#include "common/records.h"
 
 namespace vx {
 

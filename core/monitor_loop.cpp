@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "common/numbers.h"
 #include "core/monitor.h"
-#include "core/numbers.h"
 #include "core/program.h"
 #include "screen/dos_shell.h"
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/records.h"
 #include "core/monitor.h"
-#include "core/records.h"
 #include "core/settings_store.h"
 #include "menus/dispatcher.h"
 #include "menus/menu_bar.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "common/numbers.h"
 #include "core/monitor.h"
-#include "core/numbers.h"
 #include "core/program.h"
 
 namespace vx {

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "core/records.h"
+#include "common/records.h"
 #include "platform/files.h"
 
 namespace vx {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "core/numbers.h"
+#include "common/numbers.h"
 #include "core/program.h"
 #include "screen/dos_shell.h"
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "core/numbers.h"
+#include "common/numbers.h"
 #include "core/program.h"
 #include "menus/dispatcher.h"
 #include "platform/keys.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/records.h"
+#include "common/records.h"
 #include "platform/int21.h"
 
 namespace vx {

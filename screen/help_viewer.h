@@ -2,7 +2,7 @@
 // DISPHELP: shows prepared, run-length encoded help screens from the screen file.
 #include <string>
 
-#include "core/records.h"
+#include "common/records.h"
 
 namespace vx {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "core/records.h"
+#include "common/records.h"
 
 namespace vx {
 

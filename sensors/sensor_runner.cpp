@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "core/numbers.h"
+#include "common/numbers.h"
 #include "core/program.h"
 
 namespace vx {
