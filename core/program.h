@@ -5,8 +5,9 @@
 #include <string>
 
 #include "common/records.h"
+#include "common/settings_store.h"
+#include "common/shared_status.h"
 #include "core/monitor.h"
-#include "core/settings_store.h"
 #include "menus/dispatcher.h"
 #include "menus/menu_bar.h"
 #include "menus/menu_table.h"
@@ -31,19 +32,18 @@ struct Program {
 
   Machine& machine;
 
-  // Set at start-up.
-  std::string homeDir = "./";
-  bool demoMode = false;
-  bool recordingOn = false;
-  int maxServers = 4;
-  int sensorRow = 23;
-
-  // The shared status word of every interactive operation and both file loaders.
-  std::int16_t lastExitKey = 0;
-  HelpSource helpSource;
+  SharedStatus status;
+  // Transitional names for the fields of status, for the components not yet handed it.
+  std::string& homeDir = status.homeDir;
+  bool& demoMode = status.demoMode;
+  bool& recordingOn = status.recordingOn;
+  int& maxServers = status.maxServers;
+  int& sensorRow = status.sensorRow;
+  std::int16_t& lastExitKey = status.lastExitKey;
+  HelpSource& helpSource = status.helpSource;
 
   Screen screen{machine.page};
-  SettingsStore store{*this};
+  SettingsStore store{status};
   WindowStack windows{*this};
   FieldEditor fields{*this};
   HelpViewer help{*this};
@@ -56,7 +56,7 @@ struct Program {
   Monitor monitor{*this};
 
   // Ends the program: unwinds to main with the exit status.
-  [[noreturn]] void end(int status, bool keepScreen = false) { throw ProgramExit{status, keepScreen, {}}; }
+  [[noreturn]] void end(int exitStatus, bool keepScreen = false) { throw ProgramExit{exitStatus, keepScreen, {}}; }
 };
 
 }  // namespace vx

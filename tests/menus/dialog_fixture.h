@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "common/settings_store.h"
 #include "core/program.h"
-#include "core/settings_store.h"
 #include "platform/headless/headless_machine.h"
 #include "platform/keys.h"
 
