@@ -44,7 +44,7 @@ struct Program {
 
   Screen screen{machine.page};
   SettingsStore store{status};
-  WindowStack windows{*this};
+  WindowStack windows{machine, screen};
   FieldEditor fields{*this};
   HelpViewer help{*this};
   NetWare nw{*this};
@@ -56,7 +56,7 @@ struct Program {
   Monitor monitor{*this};
 
   // Ends the program: unwinds to main with the exit status.
-  [[noreturn]] void end(int exitStatus, bool keepScreen = false) { throw ProgramExit{exitStatus, keepScreen, {}}; }
+  [[noreturn]] void end(int exitStatus, bool keepScreen = false) { endProgram(exitStatus, keepScreen); }
 };
 
 }  // namespace vx
