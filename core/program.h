@@ -45,8 +45,8 @@ struct Program {
   Screen screen{machine.page};
   SettingsStore store{status};
   WindowStack windows{machine, screen};
-  FieldEditor fields{*this};
-  HelpViewer help{*this};
+  HelpViewer help{machine, screen, windows, status};
+  FieldEditor fields{machine, screen, windows, help, status};
   NetWare nw{*this};
   MenuTable menu{*this};
   MenuBar menuBar{*this};
