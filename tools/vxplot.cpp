@@ -69,9 +69,10 @@ Terminal terminalOfStandardOutput() {
 }
 
 bool readInto(const std::string& path, bool utilization, Recording& recording) {
-  const auto bytes = readFileBytes(path);
-  if (!bytes) return false;
-  const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  const FileRead read = readFileBytes(path);
+  if (!read.bytes) return false;
+  const std::vector<std::uint8_t>& bytes = *read.bytes;
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (utilization) readUtilizationFile(text, path, recording);
   else readVolumeFile(text, path, recording);
   return true;
