@@ -32,8 +32,14 @@ struct HandlerState {
   std::array<struct sigaction, kCrash.size()> previousCrash{};
   std::array<bool, kCrash.size()> crashInstalled{};
   struct sigaction previousResize {};
+  stack_t previousAltStack{};
+  bool altStackInstalled = false;
 };
 HandlerState state;
+
+// The crash handler runs on a stack of its own: after a stack overflow the program's stack has no room left.
+constexpr std::size_t kAltStackBytes = 64 * 1024;
+alignas(16) char altStack[kAltStackBytes];
 
 void emergencyRestore() {
   if (state.ttyFd < 0) return;
@@ -58,7 +64,8 @@ void onEnding(int sig) {
 
 void onResize(int) { wake(kResizeByte); }
 
-// Installed with SA_RESETHAND: after the restore the signal happens again with its default action.
+// Installed with SA_RESETHAND: after the restore the signal happens again with its default action, and the
+// program ends with 128 + the signal. SA_ONSTACK puts it on its own stack.
 void onCrash(int) { emergencyRestore(); }
 
 struct sigaction action(void (*handler)(int), int flags) {
@@ -85,20 +92,31 @@ SignalWatch::SignalWatch(int ttyFd) {
   for (std::size_t i = 0; i < kEnding.size(); ++i) sigaction(kEnding[i], &ending, &state.previousEnding[i]);
   const struct sigaction resize = action(onResize, SA_RESTART);
   sigaction(SIGWINCH, &resize, &state.previousResize);
-  // crash handlers only where nobody else (a sanitizer) has one
-  const struct sigaction crash = action(onCrash, SA_RESETHAND);
+  // crash handlers only where nobody else (a sanitizer) has one, and then on the stack of their own
+  bool anyCrash = false;
   for (std::size_t i = 0; i < kCrash.size(); ++i) {
     struct sigaction current {};
     sigaction(kCrash[i], nullptr, &current);
     state.crashInstalled[i] = current.sa_handler == SIG_DFL && (current.sa_flags & SA_SIGINFO) == 0;
-    if (state.crashInstalled[i]) sigaction(kCrash[i], &crash, &state.previousCrash[i]);
+    anyCrash = anyCrash || state.crashInstalled[i];
   }
+  if (anyCrash) {
+    stack_t ownStack{};
+    ownStack.ss_sp = altStack;
+    ownStack.ss_size = kAltStackBytes;
+    state.altStackInstalled = sigaltstack(&ownStack, &state.previousAltStack) == 0;
+  }
+  const struct sigaction crash = action(onCrash, SA_RESETHAND | SA_ONSTACK);
+  for (std::size_t i = 0; i < kCrash.size(); ++i)
+    if (state.crashInstalled[i]) sigaction(kCrash[i], &crash, &state.previousCrash[i]);
 }
 
 SignalWatch::~SignalWatch() {
   for (std::size_t i = 0; i < kCrash.size(); ++i) {
     if (state.crashInstalled[i]) sigaction(kCrash[i], &state.previousCrash[i], nullptr);
   }
+  if (state.altStackInstalled) sigaltstack(&state.previousAltStack, nullptr);
+  state.altStackInstalled = false;
   sigaction(SIGWINCH, &state.previousResize, nullptr);
   for (std::size_t i = 0; i < kEnding.size(); ++i) sigaction(kEnding[i], &state.previousEnding[i], nullptr);
   if (state.wakeRead >= 0) close(state.wakeRead);
