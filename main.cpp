@@ -20,8 +20,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vantorix: %s\n", fault.c_str());
     return 2;
   }
-  return vx::runOnTerminal(machine, [&](vx::Machine& m) {
+  const int status = vx::runOnTerminal(machine, [&](vx::Machine& m) {
     vx::Program program(m);
     vx::startUp(program, tail);
   });
+  // A refused change of the network description is told once the normal screen is back.
+  if (std::string note = vx::shellClosingNote(machine); !note.empty()) std::fprintf(stderr, "vantorix: %s\n", note.c_str());
+  return status;
 }

@@ -64,9 +64,13 @@ void onEnding(int sig) {
 
 void onResize(int) { wake(kResizeByte); }
 
-// Installed with SA_RESETHAND: after the restore the signal happens again with its default action, and the
-// program ends with 128 + the signal. SA_ONSTACK puts it on its own stack.
-void onCrash(int) { emergencyRestore(); }
+// Installed with SA_RESETHAND and on a stack of its own (SA_ONSTACK). After the restore the signal is raised
+// again: it stays pending until the handler returns and then takes its default action, so the program ends
+// with 128 + the signal also when the signal was sent from outside and no faulting instruction repeats it.
+void onCrash(int sig) {
+  emergencyRestore();
+  raise(sig);
+}
 
 struct sigaction action(void (*handler)(int), int flags) {
   struct sigaction a {};
