@@ -9,9 +9,11 @@
 #define TOML_HEADER_ONLY 1
 #undef TOML_EXCEPTIONS
 #define TOML_EXCEPTIONS 0
-// On some malformed input the parser's internal checks fail: they abort in a debug build and become
-// optimiser assumptions in a release build. Both are turned off, so such input takes the parser's own error
-// path; the fuzz target runs that path under the address sanitizer.
+// The parser's internal checks abort in a debug build and become optimiser assumptions in a release build.
+// The input they were seen to fail on (control characters, a table header without a name) and the nesting
+// whose recursion overflows the stack never reach the parser: Precheck below refuses them first. The checks
+// stay turned off all the same, so anything else that trips one takes the parser's own error path rather
+// than an assumption; the fuzz target runs that path under the address sanitizer.
 #include <toml++/impl/preprocessor.h>
 #undef TOML_ASSERT
 #define TOML_ASSERT(expr) static_assert(true)
@@ -255,11 +257,11 @@ constexpr int kMaxKeyParts = 8;
 constexpr int kMaxNesting = 8;
 
 // Refuses, before the parser sees them, what the parser does not take well: control characters other than
-// tab and the line ends, a table header whose name does not begin with a key character or a quote, and
-// nesting deeper than the limits above. It reads the text as the parser will: strings (with their escapes),
-// comments, brackets and braces, and runs of key parts joined by dots. A run of parts is counted wherever
-// it stands, so a number such as 1.5 counts as two parts; that only ever makes the count larger. Returns
-// true when it found a fault.
+// tab and the line ends, characters beyond ASCII outside comments, a table header whose name does not begin
+// with a key character or a quote, and nesting deeper than the limits above. It reads the text as the parser
+// will: strings (with their escapes), comments, brackets and braces, and runs of key parts joined by dots. A
+// run of parts is counted wherever it stands, so a number such as 1.5 counts as two parts; that only ever
+// makes the count larger. Returns true when it found a fault.
 class Precheck {
  public:
   Precheck(std::string_view text, Reader& r) : text_(text), r_(r) {}
@@ -267,7 +269,7 @@ class Precheck {
   bool run() {
     for (i_ = 0; i_ < text_.size(); ++i_) {
       const char c = text_[i_];
-      if (!allowed(c)) return true;
+      if (!allowed(c) || !ascii(c)) return true;
       if (c == '\n') {
         ++line_;
         lineStart_ = true;
@@ -278,7 +280,7 @@ class Precheck {
       const bool atLineStart = lineStart_;
       lineStart_ = false;
       if (c == '#') {
-        skipComment();
+        if (!skipComment()) return true;
       } else if (c == '"' || c == '\'') {
         if (!part() || !skipString(c)) return true;
       } else if (isBareKeyCharacter(c)) {
@@ -324,6 +326,15 @@ class Precheck {
     return true;
   }
 
+  // Outside comments the text is ASCII: the parser's test for blanks beyond ASCII reaches a point it takes
+  // for unreachable on most other characters (U+00A1 to U+0499 among them), which is undefined behaviour.
+  // Names in the description are ASCII anyway.
+  bool ascii(char ch) {
+    if (static_cast<unsigned char>(ch) < 0x80) return true;
+    fault("only ASCII characters are allowed outside comments");
+    return false;
+  }
+
   // One more part of the current run of key parts: a bare word or a quoted name.
   bool part() {
     parts_ = afterDot_ ? parts_ + 1 : 1;
@@ -340,8 +351,11 @@ class Precheck {
     afterPart_ = false;
   }
 
-  void skipComment() {
-    while (i_ + 1 < text_.size() && text_[i_ + 1] != '\n') ++i_;
+  // A comment may hold any character but the control characters.
+  bool skipComment() {
+    while (i_ + 1 < text_.size() && text_[i_ + 1] != '\n')
+      if (!allowed(text_[++i_])) return false;
+    return true;
   }
 
   // A line that begins with "[" or "[[": the name must follow.
@@ -360,7 +374,7 @@ class Precheck {
     if (multiLine) i_ += 2;
     while (i_ + 1 < text_.size()) {
       const char c = text_[++i_];
-      if (!allowed(c)) return false;
+      if (!allowed(c) || !ascii(c)) return false;
       if (c == '\n') {
         ++line_;
         if (!multiLine) {
@@ -371,8 +385,10 @@ class Precheck {
         continue;
       }
       if (quote == '"' && c == '\\') {
-        if (i_ + 1 < text_.size() && text_[i_ + 1] != '\n' && !allowed(text_[i_ + 1])) return false;
-        if (i_ + 1 < text_.size() && text_[i_ + 1] != '\n') ++i_;
+        if (i_ + 1 < text_.size() && text_[i_ + 1] != '\n') {
+          if (!allowed(text_[i_ + 1]) || !ascii(text_[i_ + 1])) return false;
+          ++i_;
+        }
         continue;
       }
       if (c != quote) continue;

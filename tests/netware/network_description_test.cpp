@@ -108,6 +108,12 @@ TEST(NetworkDescription, FaultsNameTheFileAndTheLine) {
       {"[[connection]]\n\nnumber = 1\x01\n", "net.toml:3: control character 0x01 is not allowed"},
       {std::string("# a\nb = \"\0\"\n", 11), "net.toml:2: control character 0x00 is not allowed"},
       {"\n  [[.connection]]\n", "net.toml:2: a table name must follow \"[\""},
+      {"# ok\n# a\x01 in a comment\n", "net.toml:2: control character 0x01 is not allowed"},
+      // Outside comments only ASCII: the parser's test for non-ASCII blanks fails on most other characters.
+      {"# B\xC3\xBCro\nx = 1 \xC2\xA1\n", "net.toml:2: only ASCII characters are allowed outside comments"},
+      {"\n\n\xC3\xA9 = 1\n", "net.toml:3: only ASCII characters are allowed outside comments"},
+      {connection("server", "server = \"B\xC3\xBCRO\""), "net.toml:3: only ASCII characters are allowed outside"},
+      {"s = \"\"\"\\\n\xE3\x80\x80x\"\"\"\n", "net.toml:2: only ASCII characters are allowed outside comments"},
       {"[ # no name\n", "net.toml:1: a table name must follow \"[\""},
       {connection("number", "number = 9"), "net.toml:2: \"number\" is 9, outside 1 to 8"},
       {connection("number", "number = 0"), "net.toml:2: \"number\" is 0, outside 1 to 8"},
