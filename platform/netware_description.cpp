@@ -258,10 +258,11 @@ constexpr int kMaxNesting = 8;
 
 // Refuses, before the parser sees them, what the parser does not take well: control characters other than
 // tab and the line ends, characters beyond ASCII outside comments, a table header whose name does not begin
-// with a key character or a quote, and nesting deeper than the limits above. It reads the text as the parser
-// will: strings (with their escapes), comments, brackets and braces, and runs of key parts joined by dots. A
-// run of parts is counted wherever it stands, so a number such as 1.5 counts as two parts; that only ever
-// makes the count larger. Returns true when it found a fault.
+// with a key character or a quote, a closing bracket or brace that does not match the open one, and nesting
+// deeper than the limits above. It reads the text as the parser will: strings (with their escapes),
+// comments, brackets and braces, and runs of key parts joined by dots. A run of parts is counted wherever it
+// stands, so a number such as 1.5 counts as two parts; that only ever makes the count larger. Returns true
+// when it found a fault.
 class Precheck {
  public:
   Precheck(std::string_view text, Reader& r) : text_(text), r_(r) {}
@@ -299,11 +300,16 @@ class Precheck {
         if (c == '[' && atLineStart && depth_ == 0 && !headerNameFollows())
           return fault("a table name must follow \"[\"");
         if (c == '[' || c == '{') {
-          if (++depth_ > kMaxNesting) {
+          if (depth_ == kMaxNesting)
             return fault("lists and tables are nested more than " + std::to_string(kMaxNesting) + " deep");
-          }
-        } else if ((c == ']' || c == '}') && depth_ > 0) {
-          --depth_;
+          openers_[static_cast<std::size_t>(depth_++)] = c;
+        } else if (c == ']' || c == '}') {
+          // The parser takes a closing bracket of the wrong kind where a value should be for a broken
+          // assumption of its own.
+          if (depth_ == 0) return fault(std::string("\"") + c + "\" closes nothing");
+          const char opener = openers_[static_cast<std::size_t>(--depth_)];
+          if ((opener == '[') != (c == ']'))
+            return fault(std::string("\"") + c + "\" closes a \"" + opener + "\"");
         }
       }
     }
@@ -409,6 +415,7 @@ class Precheck {
   std::uint32_t line_ = 1;
   bool lineStart_ = true;
   int depth_ = 0;
+  std::array<char, kMaxNesting> openers_{};  // the open brackets and braces, innermost last
   int parts_ = 0;
   bool afterPart_ = false;
   bool afterDot_ = false;

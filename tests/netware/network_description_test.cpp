@@ -109,6 +109,9 @@ TEST(NetworkDescription, FaultsNameTheFileAndTheLine) {
       {std::string("# a\nb = \"\0\"\n", 11), "net.toml:2: control character 0x00 is not allowed"},
       {"\n  [[.connection]]\n", "net.toml:2: a table name must follow \"[\""},
       {"# ok\n# a\x01 in a comment\n", "net.toml:2: control character 0x01 is not allowed"},
+      {"x = [[[}}}\n", "net.toml:1: \"}\" closes a \"[\""},
+      {"x = {a = [1}]\n", "net.toml:1: \"}\" closes a \"[\""},
+      {"\nx = 1 ]\n", "net.toml:2: \"]\" closes nothing"},
       // Outside comments only ASCII: the parser's test for non-ASCII blanks fails on most other characters.
       {"# B\xC3\xBCro\nx = 1 \xC2\xA1\n", "net.toml:2: only ASCII characters are allowed outside comments"},
       {"\n\n\xC3\xA9 = 1\n", "net.toml:3: only ASCII characters are allowed outside comments"},
