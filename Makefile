@@ -38,7 +38,7 @@ bench: build
 
 fuzz: deps
 	cmake --preset fuzz >/dev/null
-	cmake --build --preset fuzz
+	cmake --build --preset fuzz --target fuzz_targets
 
 clean:
 	rm -rf build build-sanitize build-fuzz

@@ -23,11 +23,14 @@ int main(int argc, char** argv) {
   // The terminal is taken here, and only for the monitor: "/?" prints its usage screen and needs none.
   const vx::TerminalUse use =
       vx::parseOptions(tail).help ? vx::TerminalUse::kPrintsOnly : vx::TerminalUse::kFullScreen;
-  return vx::runOnTerminal(
+  const int status = vx::runOnTerminal(
       machine,
       [&](vx::Machine& m) {
         vx::Program program(m);
         vx::startUp(program, tail);
       },
       use);
+  // A refused change of the network description is told once the normal screen is back.
+  if (std::string note = vx::shellClosingNote(machine); !note.empty()) std::fprintf(stderr, "vantorix: %s\n", note.c_str());
+  return status;
 }
