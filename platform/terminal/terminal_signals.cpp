@@ -10,6 +10,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "platform/running_command.h"
+
 namespace vx {
 namespace {
 
@@ -50,6 +52,7 @@ void wake(char byte) {
 void onEnding(int sig) {
   if (state.ending != 0) {  // the first one was not acted on: give the terminal back now
     emergencyRestore();
+    endRunningCommand();
     _exit(128 + sig);
   }
   state.ending = sig;
@@ -59,7 +62,10 @@ void onEnding(int sig) {
 void onResize(int) { wake(kResizeByte); }
 
 // Installed with SA_RESETHAND: after the restore the signal happens again with its default action.
-void onCrash(int) { emergencyRestore(); }
+void onCrash(int) {
+  emergencyRestore();
+  endRunningCommand();
+}
 
 struct sigaction action(void (*handler)(int), int flags) {
   struct sigaction a {};

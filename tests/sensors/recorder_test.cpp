@@ -51,7 +51,7 @@ TEST(RecordLines, AverageIsTheRoundedSumOverTheCountTruncated) {
 TEST(RecordLines, FreeMegabytesWithoutOverflow) {
   EXPECT_DOUBLE_EQ(freeMegabytes(3000, 4096), 12.29);
   EXPECT_DOUBLE_EQ(freeMegabytes(600000, 4096), 2457.6);  // 2 457 600 000 bytes: past a signed 32-bit
-  EXPECT_DOUBLE_EQ(freeMegabytes(INT32_MAX, INT32_MAX), std::floor(4611686014132420609.0 / 1e4 + 0.5) / 100);
+  EXPECT_NEAR(freeMegabytes(INT32_MAX, INT32_MAX), 4611686014132.42, 1e-3);  // 4 611 686 014 132 420 609 bytes
   EXPECT_DOUBLE_EQ(freeMegabytes(0, 4096), 0);
 }
 
@@ -74,10 +74,12 @@ TEST(RecordLines, VolumeLine) {
   volumes[0] = volume("SYS", 1234, 3000, 4096);
   volumes[1] = volume("BIG", 0, 600000, 4096);
   volumes[3] = volume("VOL3", 5, 1, 512);    // entry 2 unnamed: skipped
+  volumes[4] = volume("HALF", 7, 1703000, 50);  // 85 150 000 bytes: the last binary digit of 85.15 stays unseen
   volumes[5] = volume("SIXTH", 1, 1, 4096);  // beyond entry 4: not recorded
   RecordedServer fs1{"FS1     ", false, 92, 4, 5};
   EXPECT_EQ(volumeLine(at(1992, 12, 12, 10, 15, 30), fs1, volumes),
-            "\"12-12-1992\",\"10:15:30\",FS1, 5 ,SYS, 1234 , 12.29 ,BIG, 0 , 2457.6 ,VOL3, 5 , 0 \r\n");
+            "\"12-12-1992\",\"10:15:30\",FS1, 5 ,SYS, 1234 , 12.29 ,BIG, 0 , 2457.6 ,VOL3, 5 , 0 ,HALF, 7 , 85.15 "
+            "\r\n");
   EXPECT_EQ(volumeLine(at(1992, 12, 12, 10, 15, 30), fs1, VolumeTable{}),
             "\"12-12-1992\",\"10:15:30\",FS1, 5 \r\n");
 }
