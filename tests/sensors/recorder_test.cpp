@@ -1,8 +1,10 @@
 // The recording files byte for byte, and what becomes of a record that cannot be written.
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cmath>
+#include <cstdio>
 
 #include "sensors/record_lines.h"
 #include "tests/sensors/sensor_fixture.h"
@@ -153,8 +155,9 @@ TEST_F(RecorderTest, MidnightMovesTheNextRecordToTheNextDaysFiles) {
   EXPECT_EQ(readFile("010193.CPU"), "\"01-01-1993\",\"00:00:02\",\"FS1\", 23 , 5 \r\n");
 }
 
-// A home the records cannot be written to: they are lost without a word and the sensors go on.
-void expectRecordsLostAndRunGoesOn(testing::SensorProgram& t, Program& p, HeadlessMachine& m) {
+// A home the records cannot be written to: they are lost without a word and the sensors go on. Returns what
+// went wrong, empty when nothing did (it also runs in a child process, which reports through a pipe).
+std::string recordsLostAndRunGoesOn(testing::SensorProgram& t, Program& p, HeadlessMachine& m) {
   addServer(p, "FS1", 92, 4, 5);
   t.setSensor(1, "S", "exit 1");
   p.recordingOn = true;
@@ -162,23 +165,62 @@ void expectRecordsLostAndRunGoesOn(testing::SensorProgram& t, Program& p, Headle
     m.advanceMs(1000);
     p.sensors.runSensors(true);
   }
-  EXPECT_GE(p.sensors.lastSensorRun, 36004);  // every run went through to its end
-  EXPECT_EQ(p.sensors.lastTroubleCount, 1);
-  EXPECT_EQ(m.page.cell(24, 2).ch, 219);
-  EXPECT_FALSE(t.fileThere("121292.CPU"));
-  EXPECT_FALSE(t.fileThere("121292.VOL"));
+  std::string wrong;
+  if (p.sensors.lastSensorRun < 36004) wrong += "a run stopped short; ";  // every run went through to its end
+  if (p.sensors.lastTroubleCount != 1) wrong += "the trouble count is not 1; ";
+  if (m.page.cell(24, 2).ch != 219) wrong += "no yellow bar; ";
+  if (t.fileThere("121292.CPU")) wrong += "121292.CPU was written; ";
+  if (t.fileThere("121292.VOL")) wrong += "121292.VOL was written; ";
+  return wrong;
+}
+
+// Root writes into a read-only folder all the same: the run then goes in a child process that has given up
+// root for the unprivileged user "nobody" (65534), as an operator without rights on the folder would.
+std::string recordsLostWithoutRoot(testing::SensorProgram& t, Program& p, HeadlessMachine& m, bool& ran) {
+  int report[2];
+  if (::pipe(report) != 0) return "no pipe";
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child < 0) return "no fork";
+  if (child == 0) {
+    ::close(report[0]);
+    std::string wrong;
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0 || ::access(t.home.c_str(), W_OK) == 0) {
+      wrong = "\x01";  // cannot give up root here
+    } else {
+      wrong = recordsLostAndRunGoesOn(t, p, m);
+    }
+    [[maybe_unused]] const ssize_t n = ::write(report[1], wrong.data(), wrong.size());
+    ::_exit(0);
+  }
+  ::close(report[1]);
+  std::string wrong;
+  char buffer[256];
+  ssize_t n;
+  while ((n = ::read(report[0], buffer, sizeof buffer)) > 0) wrong.append(buffer, static_cast<std::size_t>(n));
+  ::close(report[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ran = wrong != "\x01";
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the child did not end normally";
+  return ran ? wrong : "";
 }
 
 TEST_F(RecorderTest, ReadOnlyHomeLosesTheRecords) {
   ASSERT_EQ(::chmod(home.c_str(), 0555), 0);
-  if (::access(home.c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that ignore the read-only mode";
-  expectRecordsLostAndRunGoesOn(*this, *p, m);
+  if (::access(home.c_str(), W_OK) != 0) {
+    EXPECT_EQ(recordsLostAndRunGoesOn(*this, *p, m), "");
+    return;
+  }
+  bool ran = false;
+  EXPECT_EQ(recordsLostWithoutRoot(*this, *p, m, ran), "");
+  if (!ran) GTEST_SKIP() << "running with rights that ignore the read-only mode and cannot give them up";
 }
 
 TEST_F(RecorderTest, HomeThatIsNoDirectoryLosesTheRecords) {
   std::ofstream(home + "/plain") << "x";
   p->homeDir = home + "/plain/";
-  expectRecordsLostAndRunGoesOn(*this, *p, m);
+  EXPECT_EQ(recordsLostAndRunGoesOn(*this, *p, m), "");
 }
 
 }  // namespace
