@@ -10,6 +10,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "platform/running_command.h"
+
 namespace vx {
 namespace {
 
@@ -60,6 +62,7 @@ void wake(char byte) {
 void onEnding(int sig) {
   if (state.ending != 0) {  // the first one was not acted on: give the terminal back now
     emergencyRestore();
+    endRunningCommand();
     _exit(128 + sig);
   }
   state.ending = sig;
@@ -75,6 +78,7 @@ void onContinue(int) { wake(kContinueByte); }
 // with 128 + the signal also when the signal was sent from outside and no faulting instruction repeats it.
 void onCrash(int sig) {
   emergencyRestore();
+  endRunningCommand();
   raise(sig);
 }
 
