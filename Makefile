@@ -2,8 +2,9 @@
 BUILD_DEPS := cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev \
               libncurses-dev libtomlplusplus-dev tmux monitoring-plugins-basic gnuplot-nox
 PROGRAM_DIR := build/vantorix
+PREFIX ?= /opt/vantorix
 
-.PHONY: run test deps build build-sanitize test-sanitize bench fuzz clean
+.PHONY: run test deps build install build-sanitize test-sanitize bench fuzz clean
 
 run: build
 	cd $(PROGRAM_DIR) && ./vantorix $(ARGS)
@@ -26,6 +27,10 @@ build: deps
 	cmake --preset default >/dev/null
 	cmake --build --preset default
 
+# The program folder, the vantorix command and the manual page (see README: Installing).
+install: build
+	cmake --install build --prefix $(PREFIX)
+
 build-sanitize: deps
 	cmake --preset sanitize >/dev/null
 	cmake --build --preset sanitize
@@ -38,7 +43,7 @@ bench: build
 
 fuzz: deps
 	cmake --preset fuzz >/dev/null
-	cmake --build --preset fuzz
+	cmake --build --preset fuzz --target fuzz_targets
 
 clean:
 	rm -rf build build-sanitize build-fuzz

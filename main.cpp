@@ -8,13 +8,20 @@
 #include "platform/terminal/terminal_machine.h"
 
 int main(int argc, char** argv) {
+  vx::TerminalMachine machine;
+  // --help and --version print plain text and end, before anything is checked or the terminal is touched.
+  if (vx::isPlainTextRequest(argc, argv)) {
+    const std::string self = machine.executablePath();
+    const std::string text = std::string(argv[1]) == "--help" ? vx::helpText(self) : vx::versionText(self);
+    std::fputs(text.c_str(), stdout);
+    return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
+  }
   // The command tail: the arguments joined with single blanks.
   std::string tail;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) tail += ' ';
     tail += argv[i];
   }
-  vx::TerminalMachine machine;
   // Configuration is checked before the terminal is touched.
   if (std::string fault = vx::loadShellFromEnvironment(machine); !fault.empty()) {
     std::fprintf(stderr, "vantorix: %s\n", fault.c_str());
@@ -23,11 +30,14 @@ int main(int argc, char** argv) {
   // The terminal is taken here, and only for the monitor: "/?" prints its usage screen and needs none.
   const vx::TerminalUse use =
       vx::parseOptions(tail).help ? vx::TerminalUse::kPrintsOnly : vx::TerminalUse::kFullScreen;
-  return vx::runOnTerminal(
+  const int status = vx::runOnTerminal(
       machine,
       [&](vx::Machine& m) {
         vx::Program program(m);
         vx::startUp(program, tail);
       },
       use);
+  // A refused change of the network description is told once the normal screen is back.
+  if (std::string note = vx::shellClosingNote(machine); !note.empty()) std::fprintf(stderr, "vantorix: %s\n", note.c_str());
+  return status;
 }

@@ -132,12 +132,9 @@ std::int64_t roundHalfEven(double value) {
 }
 
 double roundTo(double x, int n) {
-  // For decimals (n < 0) the scale is applied as a whole power of ten, which is exact, so 85.15 comes back as
-  // the double nearest 85.15 rather than 8515 x 0.01 (85.15000000000001).
-  if (n < 0) {
-    const double scale = std::pow(10.0, -n);
-    return std::floor(x * scale + 0.5) / scale;
-  }
+  // Divided by the power of ten as a double: a half hundredth that divides to just under the half goes down
+  // (59 of 200, .295, gives .29). The last binary digit this leaves (85.15000000000001) stays within the
+  // number text's 16 digits.
   const double p = std::pow(10.0, n);
   return std::floor(x / p + 0.5) * p;
 }

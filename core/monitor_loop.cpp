@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/numbers.h"
+#include "core/alert.h"
 #include "core/monitor.h"
 #include "core/program.h"
 #include "screen/dos_shell.h"
@@ -15,8 +16,6 @@ namespace {
 
 constexpr int kConnections = 8;
 constexpr std::int64_t kLongestTimedWaitSeconds = 131072;  // from here on the refresh wait waits for a key
-constexpr int kAlertFrequency = 700;
-constexpr int kRest = 32767;
 
 }  // namespace
 
@@ -150,11 +149,7 @@ void Monitor::checkKey() {
 
 void Monitor::endOfPass() {
   Machine& m = prog_.machine;
-  if (alertCount > previousAlertCount) {
-    m.tone(kAlertFrequency, 1);
-    m.tone(kRest, 2);
-    m.tone(kAlertFrequency, 1);
-  }
+  if (alertCount > previousAlertCount) soundAlert(m);
   previousAlertCount = alertCount;
   prog_.sensors.runSensors(false);
   refreshWait();

@@ -29,6 +29,23 @@ void requireOpened(const files::FileStatus& status, const std::string& path) {
   if (!status.ok()) throw ProgramExit{1, false, "vantorix: cannot open " + path + ": " + status.reason};
 }
 
+constexpr std::array<const char*, 6> kUsage = {
+    " Usage: VANTORIX {option}",
+    "                 where {option} is:",
+    " /?  - for this screen",
+    " /R  - to turn Data Recording ON",
+    " /H  - for High Resolution Mode (EGA - 8 servers per screen)",
+    " /D  - Force Demo Mode",
+};
+
+// The folder the program keeps its files in: where its executable is.
+std::string programFolderOf(std::string_view executablePath) {
+  const std::size_t slash = executablePath.rfind('/');
+  if (slash == std::string_view::npos) return ".";
+  if (slash == 0) return "/";
+  return std::string(executablePath.substr(0, slash));
+}
+
 void showBanner(Program& p) {
   p.machine.console.setColours(7, 1);
   p.machine.console.clear();
@@ -41,14 +58,6 @@ void showBanner(Program& p) {
   const int attr = attributeOf(11, 1);
   p.screen.printAt(3, 30, attr, kMakerAddress[0]);
   p.screen.printAt(4, 30, attr, kMakerAddress[1]);
-  static constexpr std::array<const char*, 6> kUsage = {
-      " Usage: VANTORIX {option}",
-      "                 where {option} is:",
-      " /?  - for this screen",
-      " /R  - to turn Data Recording ON",
-      " /H  - for High Resolution Mode (EGA - 8 servers per screen)",
-      " /D  - Force Demo Mode",
-  };
   for (std::size_t i = 0; i < kUsage.size(); ++i) p.screen.printAt(7 + static_cast<int>(i), 2, attr, kUsage[i]);
   p.end(0, true);
 }
@@ -60,6 +69,51 @@ void drawTitleBar(Program& p) {
 }
 
 }  // namespace
+
+std::string versionText(std::string_view executablePath) {
+  return std::string("Vantorix (tm) ") + Program::kProgramVersion + "\nProgram folder: " +
+         programFolderOf(executablePath) + "\n";
+}
+
+std::string helpText(std::string_view executablePath) {
+  std::string text = std::string("Vantorix (tm) ") + Program::kProgramVersion +
+                     ": a full-screen monitor for file servers, in this terminal.\n\n";
+  for (const char* line : kUsage) text += std::string(line) + "\n";
+  text +=
+      "\n"
+      "Options may be written in upper or lower case, together or apart, in any order (vantorix /r/h).\n"
+      "/? shows the usage screen in the terminal and ends. --help (this text) and --version, each as the\n"
+      "only argument, print on standard output and end.\n"
+      "\n"
+      "Keys: F10 or F1 the menu, Alt+F File, Alt+O Options, Alt+S Sensors, Alt+D a command shell (exit\n"
+      "returns), Alt+X ends; Alt+1 ... Alt+0 act as F1 ... F10. Ctrl-C interrupts a running sensor command.\n"
+      "\n"
+      "Environment:\n"
+      "  COMSPEC         the command processor of the sensor commands and of Alt+D (default /bin/sh)\n"
+      "  SHELL           the command shell of Alt+D when COMSPEC is not set\n"
+      "  NWSHELL         a network description (TOML) answering for live servers; without it, demo mode\n"
+      "  VANTORIX_SOUND  the alert: tones (played on the Linux console), bell (one terminal bell per\n"
+      "                  alert) or off; unset: tones when TERM=linux, the bell elsewhere\n"
+      "  TERM            the terminal type\n"
+      "\n"
+      "Program folder: " +
+      programFolderOf(executablePath) +
+      "\n"
+      "  holds VANTORIX.MNU and VANTORIX.HLP, and keeps the settings (VANTORIX.CFG), the sensors\n"
+      "  (SENSORS.CFG) and the recordings (mmddyy.CPU, mmddyy.VOL): it must be writable by the user.\n"
+      "\n"
+      "Exit status: 0 when ended with Alt+X, the menu's Exit or /?; 1 when it stops with a message (a file\n"
+      "of the program folder, the terminal, no console rights, too many windows); 2 for a network\n"
+      "description that does not read; 70 for an unexpected failure; 128 + the number of the signal that\n"
+      "ended it.\n";
+  return text;
+}
+
+bool isPlainTextRequest(int argc, const char* const argv[]) {
+  if (argc != 2) return false;
+  const std::string_view only = argv[1];
+  return only == "--help" || only == "--version";
+}
 
 Options parseOptions(std::string_view commandTail) {
   std::string tail(commandTail);

@@ -1,5 +1,6 @@
 #pragma once
 // The program's entry: tables, home directory, mode, rights, banner, files, options, title bar, monitor.
+#include <string>
 #include <string_view>
 
 namespace vx {
@@ -14,6 +15,14 @@ struct Options {
 };
 // The command tail upper-cased; each option is present when its two characters occur anywhere.
 Options parseOptions(std::string_view commandTail);
+
+// The plain text that `vantorix --help` and `vantorix --version` print on standard output (the terminal is
+// never touched), for the program whose executable is at executablePath.
+std::string helpText(std::string_view executablePath);
+std::string versionText(std::string_view executablePath);
+// The whole command line is --help or --version: one of the two texts above; otherwise nothing, and the tail
+// means what it always means.
+bool isPlainTextRequest(int argc, const char* const argv[]);
 
 // Runs start-up and the monitor; ends only by throwing ProgramExit.
 [[noreturn]] void startUp(Program& program, std::string_view commandTail);

@@ -13,18 +13,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (out.ok()) {
     // Whatever was accepted must also be answerable.
     for (const vx::ConnectionDescription& c : out.description.connections) {
+      // Version 3 figures land in the system's signed 32-bit volume record.
+      if (c.version == 3)
+        for (const vx::VolumeDescription& v : c.volumes)
+          if (v.totalBlocks > 0x7FFFFFFFu || v.totalDirEntries > 0x7FFFFFFFu || v.freeDirEntries > 0x7FFFFFFFu ||
+              std::uint64_t{v.freeBlocks} + v.purgeableBlocks > 0x7FFFFFFFu)
+            __builtin_trap();
       vx::DescribedServer server(c);
       server.fileServerInformation();
       server.miscInformation();
       server.checkConsolePrivileges();
       for (std::uint8_t v = 0; v < 8; ++v) {
-        vx::encodeVolumeInformation(server.volumeInformation(v).value);
-        vx::encodeVolumePurgeInformation(server.volumePurgeInformation(v).value);
+        server.volumeInformation(v);
+        server.volumePurgeInformation(v);
       }
-      vx::encodeFileServerInformation(server.fileServerInformation().value);
     }
-  } else if (out.fault.find('\n') != std::string::npos) {
-    __builtin_trap();  // a fault is one line
+  } else if (out.fault.find('\n') != std::string::npos || out.fault.size() > 200) {
+    __builtin_trap();  // a fault is one short line
   }
   return 0;
 }

@@ -3,12 +3,12 @@
 #include "core/program.h"
 #include "netware/nw.h"
 #include "platform/files.h"
+#include "platform/netware_layouts.h"
 
 namespace vx {
 
 namespace {
 constexpr std::uint8_t kFileServerInformation = 0x11;
-constexpr std::uint16_t kFileServerInformationSize = 130;
 constexpr std::size_t kServerNameOffset = 0;
 constexpr std::size_t kServerNameSize = 48;
 constexpr std::size_t kVersionOffset = 48;
@@ -30,13 +30,13 @@ int NetWare::getPreferredConnection() {
 }
 
 std::string NetWare::getServerName() {
-  const ServerReply r = serverRequest(kFileServerInformation, kFileServerInformationSize);
+  const ServerReply r = serverRequest(kFileServerInformation, layouts::kFileServerInformationArea);
   if (r.completionCode != 0) return {};
   return textBeforeNul(std::span(r.reply).subspan(kServerNameOffset, kServerNameSize));
 }
 
 bool NetWare::isNetWare3() {
-  const ServerReply r = serverRequest(kFileServerInformation, kFileServerInformationSize);
+  const ServerReply r = serverRequest(kFileServerInformation, layouts::kFileServerInformationArea);
   return r.completionCode == 0 && r.reply[kVersionOffset] == 3;
 }
 

@@ -3,22 +3,21 @@
 
 #include "core/program.h"
 #include "netware/nw.h"
+#include "platform/netware_layouts.h"
 
 namespace vx {
 
 namespace {
 constexpr std::uint8_t kFileServerInformation = 0x11;
-constexpr std::uint16_t kFileServerInformationSize = 130;
 constexpr std::size_t kConnectionsInUseOffset = 52;
 
 constexpr std::uint8_t kMiscInformation = 0xE8;
-constexpr std::uint16_t kMiscInformationSize = 56;
 constexpr std::size_t kUtilizationOffset = 7;
 
 // NCP 17h subfunction E9h: Get Volume Information (NetWare 2), 16-bit counts high byte first.
 namespace v2 {
 constexpr std::uint8_t kFunction = 0x17, kSubfunction = 0xE9;
-constexpr std::uint16_t kSize = 40;
+constexpr std::uint16_t kSize = layouts::kVolumeInformationRecord;
 constexpr std::size_t kTotalBlocks = 10, kFreeBlocks = 12, kTotalDirEntries = 14, kFreeDirEntries = 16;
 constexpr std::size_t kName = 24, kNameSize = 16;
 constexpr std::int32_t kBlockSize = 4096;
@@ -27,7 +26,7 @@ constexpr std::int32_t kBlockSize = 4096;
 // NCP 16h subfunction 2Ch: Get Volume and Purge Information (NetWare 3), 32-bit counts low byte first.
 namespace v3 {
 constexpr std::uint8_t kFunction = 0x16, kSubfunction = 0x2C;
-constexpr std::uint16_t kSize = 46;
+constexpr std::uint16_t kSize = layouts::kVolumePurgeInformationRecord;
 constexpr std::size_t kTotalBlocks = 0, kFreeBlocks = 4, kPurgeableBlocks = 8, kTotalDirEntries = 16;
 constexpr std::size_t kFreeDirEntries = 20, kSectorsPerBlock = 28, kName = 30, kNameSize = 16;
 constexpr std::int32_t kSectorSize = 512;
@@ -50,13 +49,13 @@ void setName(VolumeInfo& volume, std::span<const std::uint8_t> field) {
 
 // Asked through the long form with DS and ES addressing the data segment.
 int NetWare::getCpuUtilization() {
-  const ServerReply r = exchange(kMiscInformation, kMiscInformationSize, true);
+  const ServerReply r = exchange(kMiscInformation, layouts::kMiscInformationArea, true);
   if (r.completionCode != 0) return -1;
   return r.reply[kUtilizationOffset];
 }
 
 std::int32_t NetWare::getConnectionsInUse() {
-  const ServerReply r = serverRequest(kFileServerInformation, kFileServerInformationSize);
+  const ServerReply r = serverRequest(kFileServerInformation, layouts::kFileServerInformationArea);
   if (r.completionCode != 0) return -1;
   return static_cast<std::int32_t>(hiLoValue(std::span(r.reply).subspan(kConnectionsInUseOffset, 2)));
 }

@@ -1,6 +1,7 @@
 // Machine::runCommand: one command line through the command processor, shared by the real and the headless
 // machine. The processor runs as a real child process; what it writes lands on the page as console text, and
-// Ctrl-C or Ctrl-Break typed meanwhile interrupts it.
+// Ctrl-C or Ctrl-Break typed meanwhile interrupts it. Whatever ends the program during the run ends the
+// command's process group too.
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/machine.h"
+#include "platform/running_command.h"
 
 namespace vx {
 
@@ -120,24 +122,46 @@ bool reaped(pid_t pid, ProcessOutcome& outcome) {
   return true;
 }
 
-// Takes Ctrl-C (character 3) and Ctrl-Break (the empty key 0000h) out of the key buffer; every other key stays
-// queued for the monitor.
-bool takeBreakKeys(KeyQueue& keys) {
-  int n = keys.removeAll(PcKey::character(3));
-  n += keys.removeAll(PcKey::scanCode(0));
-  return n > 0;
-}
+bool isBreakKey(PcKey key) { return key == PcKey::character(3) || key == PcKey::scanCode(0); }
 
-// Waits for keys typed from now on: the keys already queued are set aside for the wait, so they neither cut it
-// short nor hold the clock, and come back in front of the new ones.
-void waitForNewKeys(Machine& m, std::int64_t timeout_ms) {
+// Waits for keys typed from now on and tells whether Ctrl-C (character 3) or Ctrl-Break (the empty key 0000h)
+// was among them. The keys queued before are set aside for the wait, so they neither cut it short nor hold the
+// clock, and come back in front of the new ones; a Ctrl-C among them was typed before the command started and
+// stays for the monitor. The new break keys are taken; every other key stays queued for the monitor.
+bool waitForNewKeys(Machine& m, std::int64_t timeout_ms) {
   KeyQueue held;
   std::swap(held, m.keys);
   m.waitForInput(timeout_ms);
   m.pumpInput();
-  while (auto key = m.keys.pop()) held.push(*key);
+  bool interrupt = false;
+  while (auto key = m.keys.pop()) {
+    if (isBreakKey(*key)) {
+      interrupt = true;
+    } else {
+      held.push(*key);
+    }
+  }
   std::swap(held, m.keys);
+  return interrupt;
 }
+
+// The command processor's process group while the run is in hand: noted for the signal handlers, and ended
+// (SIGTERM, then SIGKILL after a grace) when the run is left before the processor was reaped, as when the
+// program ends meanwhile.
+class RunningGroup {
+ public:
+  explicit RunningGroup(pid_t pid) { noteRunningCommand(pid); }
+  ~RunningGroup() {
+    if (!reaped_) endRunningCommand();
+    noteRunningCommand(0);
+  }
+  RunningGroup(const RunningGroup&) = delete;
+  RunningGroup& operator=(const RunningGroup&) = delete;
+  void reaped() { reaped_ = true; }
+
+ private:
+  bool reaped_ = false;
+};
 
 }  // namespace
 
@@ -163,6 +187,8 @@ ProcessOutcome Machine::runCommand(const std::string& processor, const std::stri
     return outcome;
   }
   outcome.started = true;
+  // The child's session and process group exist once exec has happened.
+  RunningGroup group(pid);
 
   // The machine's clock is kept in step with the real time the command takes, so keys scripted on the
   // headless machine arrive while the command runs; on the real machine the two clocks agree and the wait
@@ -177,13 +203,15 @@ ProcessOutcome Machine::runCommand(const std::string& processor, const std::stri
     if (pr < 0 && errno != EINTR) pr = 0;
     if (outputOpen) outputOpen = drainOutput(*this, outRead.get());
 
-    if (reaped(pid, outcome)) break;
+    if (reaped(pid, outcome)) {
+      group.reaped();
+      break;
+    }
 
     const std::int64_t realMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - realStart).count();
     const std::int64_t lag = realMs - (monotonicMs() - machineStart);
-    waitForNewKeys(*this, lag > 0 ? lag : 0);
-    if (takeBreakKeys(keys)) {
+    if (waitForNewKeys(*this, lag > 0 ? lag : 0)) {
       // SIGCONT as well, so a command stopped by a signal still sees the interrupt.
       ::kill(-pid, SIGINT);
       ::kill(-pid, SIGCONT);

@@ -98,15 +98,12 @@ FileStatus appendBytes(const std::string& path, std::string_view bytes) {
   return {};
 }
 
-FileStatus readWhole(const std::string& path, std::vector<std::uint8_t>& out, std::size_t maxBytes) {
-  out.clear();
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return failure();
-  struct stat st {};
-  if (::fstat(fd.get(), &st) == 0 && S_ISDIR(st.st_mode)) return FileStatus{5, std::strerror(EISDIR)};
+namespace {
+// Reads what is left of an open file, at most maxBytes.
+FileStatus readRest(int fd, std::vector<std::uint8_t>& out, std::size_t maxBytes) {
   std::uint8_t buffer[8192];
   while (out.size() < maxBytes) {
-    ssize_t r = ::read(fd.get(), buffer, std::min(sizeof buffer, maxBytes - out.size()));
+    ssize_t r = ::read(fd, buffer, std::min(sizeof buffer, maxBytes - out.size()));
     if (r < 0) {
       if (errno == EINTR) continue;
       return failure();
@@ -115,6 +112,31 @@ FileStatus readWhole(const std::string& path, std::vector<std::uint8_t>& out, st
     out.insert(out.end(), buffer, buffer + r);
   }
   return {};
+}
+}  // namespace
+
+FileStatus readWhole(const std::string& path, std::vector<std::uint8_t>& out, std::size_t maxBytes) {
+  out.clear();
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return failure();
+  struct stat st {};
+  if (::fstat(fd.get(), &st) == 0 && S_ISDIR(st.st_mode)) return FileStatus{5, std::strerror(EISDIR)};
+  return readRest(fd.get(), out, maxBytes);
+}
+
+FileStatus readRegularFile(const std::string& path, std::vector<std::uint8_t>& out, std::size_t maxBytes) {
+  out.clear();
+  const FileStatus notRegular{5, "not a regular file", true};
+  // Looked at before opening: opening a socket fails, and opening some devices does something.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return failure();
+  if (!S_ISREG(st.st_mode)) return notRegular;
+  // Without waiting: the name may have become a FIFO since.
+  Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.get() < 0) return failure();
+  if (::fstat(fd.get(), &st) != 0) return failure();
+  if (!S_ISREG(st.st_mode)) return notRegular;
+  return readRest(fd.get(), out, maxBytes);
 }
 
 bool exists(const std::string& path) {

@@ -11,6 +11,7 @@ namespace vx::files {
 struct FileStatus {
   int dosError = 0;      // 0 success; 2 file not found, 3 path not found, 5 access denied, 4 too many open files...
   std::string reason;    // the system's wording of the failure
+  bool notRegular = false;  // readRegularFile: the name is not a regular file
   bool ok() const { return dosError == 0; }
 };
 
@@ -24,6 +25,9 @@ FileStatus writeRecord(const std::string& path, std::size_t recordLength, int n,
 FileStatus appendBytes(const std::string& path, std::string_view bytes);
 // Reads a whole file opened read-only (at most maxBytes; longer files are cut).
 FileStatus readWhole(const std::string& path, std::vector<std::uint8_t>& out, std::size_t maxBytes = 1 << 24);
+// The same for a regular file only, opened without waiting: a FIFO, a device, a directory or a socket is
+// refused (notRegular) before a byte is read.
+FileStatus readRegularFile(const std::string& path, std::vector<std::uint8_t>& out, std::size_t maxBytes);
 // True when a regular file of that name exists.
 bool exists(const std::string& path);
 // errno to the DOS error code.

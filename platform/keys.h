@@ -47,19 +47,6 @@ class KeyQueue {
     return k;
   }
   void clear() { keys_.clear(); }
-  // Removes every key equal to k; returns how many were removed (used to take Ctrl-C out of the buffer).
-  int removeAll(PcKey k) {
-    int n = 0;
-    for (auto it = keys_.begin(); it != keys_.end();) {
-      if (*it == k) {
-        it = keys_.erase(it);
-        ++n;
-      } else {
-        ++it;
-      }
-    }
-    return n;
-  }
 
  private:
   std::deque<PcKey> keys_;

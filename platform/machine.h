@@ -4,6 +4,7 @@
 // headless machine (platform/headless) runs on a virtual clock with scripted keys, for tests.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,13 @@ struct LocalTime {
   int year = 1992, month = 12, day = 12;
   int hour = 0, minute = 0, second = 0, millisecond = 0;
   double secondsSinceMidnight() const { return hour * 3600.0 + minute * 60.0 + second + millisecond / 1000.0; }
+};
+
+// A tone of the PC speaker: a frequency for clock ticks (18.2 a second); frequency 32767 is a rest.
+struct Tone {
+  static constexpr int kRest = 32767;
+  int frequency = 0;
+  int ticks = 0;
 };
 
 // What became of a command run through the command processor.
@@ -66,6 +74,11 @@ class Machine {
   // Speaker: a tone of a frequency for clock ticks (18.2 a second); frequency 32767 is a rest. Blocks for its
   // duration.
   virtual void tone(int frequency, int ticks) = 0;
+  // A tune: its tones one after the other. Where the speaker is a terminal bell, the tune as a whole is one
+  // bell, so each alert is heard once.
+  virtual void playTune(std::span<const Tone> tune) {
+    for (const Tone& t : tune) tone(t.frequency, t.ticks);
+  }
 
   // Switches the text page to 80 x 43 when the display has room; false leaves the 25-line page.
   virtual bool setTextRows(int rows) = 0;

@@ -9,9 +9,13 @@
 #define TOML_HEADER_ONLY 1
 #undef TOML_EXCEPTIONS
 #define TOML_EXCEPTIONS 0
-// On some malformed input the parser's internal checks fail: they abort in a debug build and become
-// optimiser assumptions in a release build. Both are turned off, so such input takes the parser's own error
-// path; the fuzz target runs that path under the address sanitizer.
+// The parser's internal checks abort in a debug build and become optimiser assumptions in a release build.
+// The input they were seen to fail on (control characters, a table header without a name, a closing bracket
+// of the wrong kind where a value should be), the characters its test for blanks beyond ASCII mistakes for
+// unreachable, and the nesting whose recursion overflows the stack never reach the parser: Precheck below
+// refuses them first. The checks stay turned off all the same, so anything else that trips one takes the
+// parser's own error path rather than an assumption; the fuzz target runs that path under the address and
+// undefined-behaviour sanitizers.
 #include <toml++/impl/preprocessor.h>
 #undef TOML_ASSERT
 #define TOML_ASSERT(expr) static_assert(true)
@@ -32,6 +36,8 @@ namespace {
 constexpr std::size_t kServerNameMax = 47;  // the 48-byte name field ends in NUL
 constexpr std::size_t kVolumeNameMax = 15;  // the 16-byte name field ends in NUL
 constexpr std::size_t kMaxDescriptionBytes = 1 << 20;
+constexpr std::int64_t kLargestSigned32 = 0x7FFFFFFF;
+constexpr std::size_t kFaultLineMax = 200;
 
 // Collects the first fault; every check after it is skipped.
 class Reader {
@@ -44,17 +50,7 @@ class Reader {
   void fail(const toml::node& at, const std::string& what) { fail(at.source().begin.line, what); }
   void fail(std::uint32_t line, const std::string& what) {
     if (failed()) return;
-    // One line, whatever the key names and file name hold.
-    for (char c : source_ + ":" + std::to_string(line) + ": " + what) {
-      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-        static constexpr char kHex[] = "0123456789ABCDEF";
-        fault_ += "\\x";
-        fault_ += kHex[(static_cast<unsigned char>(c) >> 4) & 0xF];
-        fault_ += kHex[static_cast<unsigned char>(c) & 0xF];
-      } else {
-        fault_ += c;
-      }
-    }
+    fault_ = faultLine(source_ + ":" + std::to_string(line) + ": " + what);
   }
 
   // Every key of the table must be one of the known ones.
@@ -195,8 +191,9 @@ void readVolume(Reader& r, const toml::table& table, bool netWare3, ConnectionDe
     if (!r.failed() && other.number == v.number)
       r.fail(*table.get("number"), "volume " + std::to_string(v.number) + " is described twice");
   v.name = r.name(table, "name", kVolumeNameMax, line);
-  // Any version but 3 answers the 16-bit request.
-  const std::int64_t high = netWare3 ? 0xFFFFFFFFLL : 0xFFFFLL;
+  // Any version but 3 answers the 16-bit request. The 32-bit figures of version 3 land in the system's
+  // signed 32-bit volume record, so they stop at its largest value.
+  const std::int64_t high = netWare3 ? kLargestSigned32 : 0xFFFFLL;
   const auto count = [&](std::string_view key, std::uint32_t& out) {
     if (auto n = r.integer(table, key, 0, high, true, line)) out = static_cast<std::uint32_t>(*n);
   };
@@ -206,6 +203,14 @@ void readVolume(Reader& r, const toml::table& table, bool netWare3, ConnectionDe
   count("free_dir_entries", v.freeDirEntries);
   if (netWare3) {
     if (auto n = r.integer(table, "purgeable_blocks", 0, high, false, line)) v.purgeableBlocks = static_cast<std::uint32_t>(*n);
+    // Free and purgeable blocks are answered as one figure of free blocks.
+    const std::int64_t free = std::int64_t{v.freeBlocks} + std::int64_t{v.purgeableBlocks};
+    if (!r.failed() && free > kLargestSigned32) {
+      const toml::node* at = table.get("purgeable_blocks");
+      r.fail(at != nullptr ? at->source().begin.line : line,
+             "free plus purgeable blocks are " + std::to_string(free) + ", more than " +
+                 std::to_string(kLargestSigned32));
+    }
     if (auto n = r.integer(table, "sectors_per_block", 1, 255, false, line)) v.sectorsPerBlock = static_cast<std::uint8_t>(*n);
   } else {
     for (std::string_view key : {std::string_view("purgeable_blocks"), std::string_view("sectors_per_block")})
@@ -247,45 +252,203 @@ bool isBareKeyCharacter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
 }
 
-// Refuses, before the parser sees them, two things TOML never allows and the parser does not take well:
-// control characters other than tab and the line ends, and a table header whose name does not begin with a
-// key character or a quote. Returns true when it found a fault.
-bool precheck(std::string_view text, Reader& r) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::uint32_t line = 1;
-  bool lineStart = true;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F) {
-      r.fail(line, std::string("control character 0x") + kHex[c >> 4] + kHex[c & 0xF] + " is not allowed");
-      return true;
+// A key or table name of more parts than this, or lists and inline tables nested deeper, is a fault: the
+// description needs two parts ("connection.volume") and one list level, and every part or level is one
+// more level of nested tables, which the parser builds and takes apart by recursion.
+constexpr int kMaxKeyParts = 8;
+constexpr int kMaxNesting = 8;
+
+// Refuses, before the parser sees them, what the parser does not take well: control characters other than
+// tab and the line ends, characters beyond ASCII outside comments, a table header whose name does not begin
+// with a key character or a quote, a closing bracket or brace that does not match the open one, and nesting
+// deeper than the limits above. It reads the text as the parser will: strings (with their escapes),
+// comments, brackets and braces, and runs of key parts joined by dots. A run of parts is counted wherever it
+// stands, so a number such as 1.5 counts as two parts; that only ever makes the count larger. Returns true
+// when it found a fault.
+class Precheck {
+ public:
+  Precheck(std::string_view text, Reader& r) : text_(text), r_(r) {}
+
+  bool run() {
+    for (i_ = 0; i_ < text_.size(); ++i_) {
+      const char c = text_[i_];
+      if (!allowed(c) || !ascii(c)) return true;
+      if (c == '\n') {
+        ++line_;
+        lineStart_ = true;
+        endRun();
+        continue;
+      }
+      if (c == ' ' || c == '\t' || c == '\r') continue;  // blanks may stand around the dots of a key
+      const bool atLineStart = lineStart_;
+      lineStart_ = false;
+      if (c == '#') {
+        if (!skipComment()) return true;
+      } else if (c == '"' || c == '\'') {
+        if (!part() || !skipString(c)) return true;
+      } else if (isBareKeyCharacter(c)) {
+        if (!part()) return true;
+        while (i_ + 1 < text_.size() && isBareKeyCharacter(text_[i_ + 1])) ++i_;
+      } else if (c == '.') {
+        if (afterPart_) {
+          afterPart_ = false;
+          afterDot_ = true;
+        } else {
+          endRun();
+        }
+      } else {
+        endRun();
+        // A "[" that begins a line outside any list opens a table header.
+        if (c == '[' && atLineStart && depth_ == 0 && !headerNameFollows())
+          return fault("a table name must follow \"[\"");
+        if (c == '[' || c == '{') {
+          if (depth_ == kMaxNesting)
+            return fault("lists and tables are nested more than " + std::to_string(kMaxNesting) + " deep");
+          openers_[static_cast<std::size_t>(depth_++)] = c;
+        } else if (c == ']' || c == '}') {
+          // The parser takes a closing bracket of the wrong kind where a value should be for a broken
+          // assumption of its own.
+          if (depth_ == 0) return fault(std::string("\"") + c + "\" closes nothing");
+          const char opener = openers_[static_cast<std::size_t>(--depth_)];
+          if ((opener == '[') != (c == ']'))
+            return fault(std::string("\"") + c + "\" closes a \"" + opener + "\"");
+        }
+      }
     }
-    if (c == '\n') {
-      ++line;
-      lineStart = true;
-      continue;
-    }
-    if (!lineStart || c == ' ' || c == '\t') continue;
-    lineStart = false;
-    if (c != '[') continue;
-    // A line that begins with "[" or "[[": the name must follow.
-    std::size_t j = i + 1;
-    if (j < text.size() && text[j] == '[') ++j;
-    while (j < text.size() && (text[j] == ' ' || text[j] == '\t')) ++j;
-    if (j >= text.size() || !(isBareKeyCharacter(text[j]) || text[j] == '"' || text[j] == '\'')) {
-      r.fail(line, "a table name must follow \"[\"");
-      return true;
-    }
+    return false;
   }
-  return false;
-}
+
+ private:
+  bool fault(const std::string& what) {
+    r_.fail(line_, what);
+    return true;
+  }
+
+  bool allowed(char ch) {
+    const auto c = static_cast<unsigned char>(ch);
+    if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F) {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      fault(std::string("control character 0x") + kHex[c >> 4] + kHex[c & 0xF] + " is not allowed");
+      return false;
+    }
+    return true;
+  }
+
+  // Outside comments the text is ASCII: the parser's test for blanks beyond ASCII reaches a point it takes
+  // for unreachable on most other characters (U+00A1 to U+0499 among them), which is undefined behaviour.
+  // Names in the description are ASCII anyway.
+  bool ascii(char ch) {
+    if (static_cast<unsigned char>(ch) < 0x80) return true;
+    fault("only ASCII characters are allowed outside comments");
+    return false;
+  }
+
+  // One more part of the current run of key parts: a bare word or a quoted name.
+  bool part() {
+    parts_ = afterDot_ ? parts_ + 1 : 1;
+    afterDot_ = false;
+    afterPart_ = true;
+    if (parts_ > kMaxKeyParts)
+      return !fault("a key or table name has more than " + std::to_string(kMaxKeyParts) + " parts");
+    return true;
+  }
+
+  void endRun() {
+    parts_ = 0;
+    afterDot_ = false;
+    afterPart_ = false;
+  }
+
+  // A comment may hold any character but the control characters.
+  bool skipComment() {
+    while (i_ + 1 < text_.size() && text_[i_ + 1] != '\n')
+      if (!allowed(text_[++i_])) return false;
+    return true;
+  }
+
+  // A line that begins with "[" or "[[": the name must follow.
+  bool headerNameFollows() const {
+    std::size_t j = i_ + 1;
+    if (j < text_.size() && text_[j] == '[') ++j;
+    while (j < text_.size() && (text_[j] == ' ' || text_[j] == '\t')) ++j;
+    return j < text_.size() && (isBareKeyCharacter(text_[j]) || text_[j] == '"' || text_[j] == '\'');
+  }
+
+  // From the opening quote at i_ to the closing one. A one-line string ends at the line's end at the latest
+  // (the parser then reports it); a multi-line string (three quotes) at its three closing quotes. Basic
+  // strings (") take backslash escapes, literal strings (') none.
+  bool skipString(char quote) {
+    const bool multiLine = text_.substr(i_, 3) == std::string(3, quote);
+    if (multiLine) i_ += 2;
+    while (i_ + 1 < text_.size()) {
+      const char c = text_[++i_];
+      if (!allowed(c) || !ascii(c)) return false;
+      if (c == '\n') {
+        ++line_;
+        if (!multiLine) {
+          lineStart_ = true;
+          endRun();
+          return true;
+        }
+        continue;
+      }
+      if (quote == '"' && c == '\\') {
+        if (i_ + 1 < text_.size() && text_[i_ + 1] != '\n') {
+          if (!allowed(text_[i_ + 1]) || !ascii(text_[i_ + 1])) return false;
+          ++i_;
+        }
+        continue;
+      }
+      if (c != quote) continue;
+      if (!multiLine) return true;
+      if (text_.substr(i_, 3) == std::string(3, quote)) {
+        i_ += 2;
+        // Up to two more quotes right before the closing three belong to the string.
+        while (i_ + 1 < text_.size() && text_[i_ + 1] == quote) ++i_;
+        return true;
+      }
+    }
+    return true;
+  }
+
+  std::string_view text_;
+  Reader& r_;
+  std::size_t i_ = 0;
+  std::uint32_t line_ = 1;
+  bool lineStart_ = true;
+  int depth_ = 0;
+  std::array<char, kMaxNesting> openers_{};  // the open brackets and braces, innermost last
+  int parts_ = 0;
+  bool afterPart_ = false;
+  bool afterDot_ = false;
+};
 
 }  // namespace
+
+std::string faultLine(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string line;
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) {
+      line += "\\x";
+      line += kHex[u >> 4];
+      line += kHex[u & 0xF];
+    } else {
+      line += c;
+    }
+    if (line.size() > kFaultLineMax) {
+      line.resize(kFaultLineMax - 3);
+      return line + "...";
+    }
+  }
+  return line;
+}
 
 DescriptionOutcome parseNetworkDescription(std::string_view text, const std::string& sourceName) {
   DescriptionOutcome out;
   Reader r(sourceName);
-  if (precheck(text, r)) {
+  if (Precheck(text, r).run()) {
     out.fault = r.fault();
     return out;
   }
@@ -319,14 +482,15 @@ DescriptionOutcome parseNetworkDescription(std::string_view text, const std::str
 
 DescriptionOutcome readNetworkDescription(const std::string& path) {
   std::vector<std::uint8_t> bytes;
-  const files::FileStatus status = files::readWhole(path, bytes, kMaxDescriptionBytes + 1);
+  // Opened without waiting, and only when it is a regular file: a FIFO or a device could block the monitor.
+  const files::FileStatus status = files::readRegularFile(path, bytes, kMaxDescriptionBytes + 1);
   DescriptionOutcome out;
   if (!status.ok()) {
-    out.fault = path + ": cannot be read: " + status.reason;
+    out.fault = faultLine(path + (status.notRegular ? ": not a regular file" : ": cannot be read: " + status.reason));
     return out;
   }
   if (bytes.size() > kMaxDescriptionBytes) {
-    out.fault = path + ": longer than " + std::to_string(kMaxDescriptionBytes) + " bytes";
+    out.fault = faultLine(path + ": longer than " + std::to_string(kMaxDescriptionBytes) + " bytes");
     return out;
   }
   return parseNetworkDescription(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path);

@@ -15,8 +15,8 @@
 //     number = 0                    0 to 7, each at most once per server
 //     name = "SYS"                  1 to 15 printable characters
 //     total_blocks, free_blocks, total_dir_entries, free_dir_entries
-//                                   0 to 65535, or 0 to 4294967295 on a version 3 server
-//     purgeable_blocks = 0          version 3 only, default 0
+//                                   0 to 65535, or 0 to 2147483647 on a version 3 server
+//     purgeable_blocks = 0          version 3 only, default 0; free plus purgeable at most 2147483647
 //     sectors_per_block = 8         version 3 only, 1 to 255, default 8
 #include <cstdint>
 #include <string>
@@ -65,9 +65,12 @@ struct DescriptionOutcome {
   bool ok() const { return fault.empty(); }
 };
 
-// Reads a description from text; sourceName names it in the fault line.
+// A fault as one line of at most 200 characters, control characters written as \xNN.
+std::string faultLine(std::string_view text);
+// Reads a description from text; sourceName names it in the fault line. Keys and table names of more than 8
+// parts, and lists and inline tables nested more than 8 deep, are faults.
 DescriptionOutcome parseNetworkDescription(std::string_view text, const std::string& sourceName);
-// Reads the description file at path.
+// Reads the description file at path: a regular file of at most 1 MiB, opened without waiting.
 DescriptionOutcome readNetworkDescription(const std::string& path);
 
 }  // namespace vx

@@ -35,7 +35,7 @@ class ReplyWriter {
 }  // namespace
 
 std::vector<std::uint8_t> encodeFileServerInformation(const FileServerInformation& info) {
-  ReplyWriter w(kFileServerInformationSize);
+  ReplyWriter w(layouts::kFileServerInformationReply);
   w.text(0, 48, info.name);
   w.byte(48, info.version);
   w.byte(49, info.subversion);
@@ -47,7 +47,7 @@ std::vector<std::uint8_t> encodeFileServerInformation(const FileServerInformatio
 }
 
 std::vector<std::uint8_t> encodeMiscInformation(const MiscInformation& info) {
-  ReplyWriter w(kMiscInformationSize);
+  ReplyWriter w(layouts::kMiscInformationArea);
   w.hiLo32(0, info.elapsedTicks);
   w.byte(4, info.processorType);
   w.byte(6, info.serviceProcesses);
@@ -56,7 +56,7 @@ std::vector<std::uint8_t> encodeMiscInformation(const MiscInformation& info) {
 }
 
 std::vector<std::uint8_t> encodeVolumeInformation(const VolumeInformation& info) {
-  ReplyWriter w(kVolumeInformationSize);
+  ReplyWriter w(layouts::kVolumeInformationRecord);
   w.hiLo32(0, info.elapsedTicks);
   w.byte(4, info.volume);
   w.byte(5, info.volume);  // logical drive number
@@ -73,7 +73,7 @@ std::vector<std::uint8_t> encodeVolumeInformation(const VolumeInformation& info)
 }
 
 std::vector<std::uint8_t> encodeVolumePurgeInformation(const VolumePurgeInformation& info) {
-  ReplyWriter w(kVolumePurgeInformationSize);
+  ReplyWriter w(layouts::kVolumePurgeInformationRecord);
   w.loHi32(0, info.totalBlocks);
   w.loHi32(4, info.freeBlocks);
   w.loHi32(8, info.purgeableBlocks);
@@ -86,13 +86,21 @@ std::vector<std::uint8_t> encodeVolumePurgeInformation(const VolumePurgeInformat
   return w.take();
 }
 
+DescribedServer DescribedServer::vanished(int number) {
+  ConnectionDescription d;
+  d.number = number;
+  d.utilization = {0};
+  d.down = true;
+  return DescribedServer(std::move(d));
+}
+
 const VolumeDescription* DescribedServer::volume(std::uint8_t number) const {
   for (const VolumeDescription& v : d_.volumes)
     if (v.number == number) return &v;
   return nullptr;
 }
 
-Answer<FileServerInformation> DescribedServer::fileServerInformation() {
+ServerAnswer DescribedServer::fileServerInformation() const {
   if (d_.down || d_.fail.info) return {};
   FileServerInformation info;
   info.name = d_.server;
@@ -101,20 +109,20 @@ Answer<FileServerInformation> DescribedServer::fileServerInformation() {
   info.connectionsInUse = d_.connectionsInUse;
   info.maxVolumes = 32;
   info.peakConnectionsUsed = d_.connectionsInUse;
-  return {completion::kSuccess, info};
+  return {completion::kSuccess, encodeFileServerInformation(info)};
 }
 
-Answer<MiscInformation> DescribedServer::miscInformation() {
+ServerAnswer DescribedServer::miscInformation() {
   if (d_.down || d_.fail.misc) return {};
   MiscInformation info;
   info.processorType = 2;  // 80386
   info.serviceProcesses = 4;
   info.utilization = d_.utilization[utilizationTurn_ % d_.utilization.size()];
   utilizationTurn_ = (utilizationTurn_ + 1) % d_.utilization.size();
-  return {completion::kSuccess, info};
+  return {completion::kSuccess, encodeMiscInformation(info)};
 }
 
-Answer<VolumeInformation> DescribedServer::volumeInformation(std::uint8_t number) {
+ServerAnswer DescribedServer::volumeInformation(std::uint8_t number) const {
   if (d_.down || d_.fail.volumes) return {};
   const VolumeDescription* v = volume(number);
   if (v == nullptr) return {completion::kNoSuchVolume, {}};
@@ -127,11 +135,11 @@ Answer<VolumeInformation> DescribedServer::volumeInformation(std::uint8_t number
   info.totalDirEntries = field(v->totalDirEntries);
   info.freeDirEntries = field(v->freeDirEntries);
   info.name = v->name;
-  return {completion::kSuccess, info};
+  return {completion::kSuccess, encodeVolumeInformation(info)};
 }
 
 // Only servers of version 3 and later know this request.
-Answer<VolumePurgeInformation> DescribedServer::volumePurgeInformation(std::uint8_t number) {
+ServerAnswer DescribedServer::volumePurgeInformation(std::uint8_t number) const {
   if (d_.down || d_.fail.volumes) return {};
   if (d_.version < 3) return {completion::kUnknownRequest, {}};
   const VolumeDescription* v = volume(number);
@@ -144,10 +152,10 @@ Answer<VolumePurgeInformation> DescribedServer::volumePurgeInformation(std::uint
   info.freeDirEntries = v->freeDirEntries;
   info.sectorsPerBlock = v->sectorsPerBlock;
   info.name = v->name;
-  return {completion::kSuccess, info};
+  return {completion::kSuccess, encodeVolumePurgeInformation(info)};
 }
 
-std::uint8_t DescribedServer::checkConsolePrivileges() {
+std::uint8_t DescribedServer::checkConsolePrivileges() const {
   if (d_.down || d_.fail.rights) return completion::kFailure;
   return d_.consoleRights ? completion::kSuccess : completion::kNoConsoleRights;
 }

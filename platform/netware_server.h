@@ -1,12 +1,13 @@
 #pragma once
-// A file server as the emulated NetWare shell sees it: one small interface answering the requests the shell
-// passes on, with typed answers. The shell turns each answer into its reply bytes with one encoder per reply
-// layout, so a server of any kind only says what it knows.
+// A file server as the emulated NetWare shell sees it: one connection of the network description, answering
+// the requests the shell passes on with a completion code and the reply bytes. Each reply layout has one
+// encoder; the typed records below are what the encoders take.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/netware_description.h"
+#include "platform/netware_layouts.h"
 
 namespace vx {
 
@@ -63,43 +64,32 @@ struct VolumePurgeInformation {
   std::string name;  // up to 15 characters
 };
 
-template <class T>
-struct Answer {
-  std::uint8_t completionCode = completion::kFailure;
-  T value{};  // meaningful when completionCode is 0
-};
-
-class FileServer {
- public:
-  virtual ~FileServer() = default;
-  virtual Answer<FileServerInformation> fileServerInformation() = 0;
-  virtual Answer<MiscInformation> miscInformation() = 0;
-  virtual Answer<VolumeInformation> volumeInformation(std::uint8_t volume) = 0;
-  virtual Answer<VolumePurgeInformation> volumePurgeInformation(std::uint8_t volume) = 0;
-  virtual std::uint8_t checkConsolePrivileges() = 0;
-};
-
 // Reply encoders, one per layout: the bytes exactly as the server sends them.
-constexpr std::size_t kFileServerInformationSize = 128;
-constexpr std::size_t kMiscInformationSize = 56;
-constexpr std::size_t kVolumeInformationSize = 40;
-constexpr std::size_t kVolumePurgeInformationSize = 46;
 std::vector<std::uint8_t> encodeFileServerInformation(const FileServerInformation& info);
 std::vector<std::uint8_t> encodeMiscInformation(const MiscInformation& info);
 std::vector<std::uint8_t> encodeVolumeInformation(const VolumeInformation& info);
 std::vector<std::uint8_t> encodeVolumePurgeInformation(const VolumePurgeInformation& info);
 
+// A server's answer to one request: the completion code, and on success the reply bytes.
+struct ServerAnswer {
+  std::uint8_t completionCode = completion::kFailure;
+  std::vector<std::uint8_t> reply;
+};
+
 // A server answering from one connection of the network description. Utilization values are answered in
 // turn, one per request, starting again after the last.
-class DescribedServer : public FileServer {
+class DescribedServer {
  public:
   explicit DescribedServer(ConnectionDescription description) : d_(std::move(description)) {}
+  // A connection that was in use and is no longer described: every request fails, as to a server that is
+  // down.
+  static DescribedServer vanished(int number);
 
-  Answer<FileServerInformation> fileServerInformation() override;
-  Answer<MiscInformation> miscInformation() override;
-  Answer<VolumeInformation> volumeInformation(std::uint8_t volume) override;
-  Answer<VolumePurgeInformation> volumePurgeInformation(std::uint8_t volume) override;
-  std::uint8_t checkConsolePrivileges() override;
+  ServerAnswer fileServerInformation() const;
+  ServerAnswer miscInformation();
+  ServerAnswer volumeInformation(std::uint8_t volume) const;
+  ServerAnswer volumePurgeInformation(std::uint8_t volume) const;
+  std::uint8_t checkConsolePrivileges() const;
 
  private:
   const VolumeDescription* volume(std::uint8_t number) const;

@@ -19,43 +19,40 @@ void copyReply(DataSegment& data, std::uint32_t offset, std::size_t room, const 
   for (std::size_t i = 0; i < n; ++i) poke(data, offset + static_cast<std::uint32_t>(i), reply[i]);
 }
 
-template <class T, class Encode>
-std::uint8_t deliver(const Answer<T>& answer, Encode encode, DataSegment& data, std::uint32_t offset,
-                     std::size_t room) {
-  if (answer.completionCode == completion::kSuccess) copyReply(data, offset, room, encode(answer.value));
+std::uint8_t deliver(const ServerAnswer& answer, DataSegment& data, std::uint32_t offset, std::size_t room) {
+  if (answer.completionCode == completion::kSuccess) copyReply(data, offset, room, answer.reply);
   return answer.completionCode;
 }
 }  // namespace
 
 // ---- Connection table -----------------------------------------------------------------------------------
 
-void ConnectionTable::attach(int number, std::unique_ptr<FileServer> server) {
+void ConnectionTable::place(int number, DescribedServer server) {
   if (number < 1 || number > kConnections) return;
-  servers_[static_cast<std::size_t>(number)] = std::move(server);
+  servers_[static_cast<std::size_t>(number)].emplace(std::move(server));
 }
 
-void ConnectionTable::detach(int number) {
+void ConnectionTable::remove(int number) {
   if (number < 1 || number > kConnections) return;
   servers_[static_cast<std::size_t>(number)].reset();
   if (preferred_ == number) preferred_ = 0;
 }
 
-FileServer* ConnectionTable::server(int number) const {
+DescribedServer* ConnectionTable::server(int number) {
   if (number < 1 || number > kConnections) return nullptr;
-  return servers_[static_cast<std::size_t>(number)].get();
+  auto& slot = servers_[static_cast<std::size_t>(number)];
+  return slot ? &*slot : nullptr;
 }
 
 int ConnectionTable::lowestInUse() const {
   for (int n = 1; n <= kConnections; ++n)
-    if (server(n) != nullptr) return n;
+    if (servers_[static_cast<std::size_t>(n)]) return n;
   return 0;
 }
 
 void ConnectionTable::setPreferred(int number) { preferred_ = server(number) != nullptr ? number : 0; }
 
-FileServer* ConnectionTable::current() const {
-  return server(preferred_ != 0 ? preferred_ : lowestInUse());
-}
+DescribedServer* ConnectionTable::current() { return server(preferred_ != 0 ? preferred_ : lowestInUse()); }
 
 // ---- The description file ----------------------------------------------------------------------------------
 
@@ -72,18 +69,22 @@ FileStamp stampOf(const std::string& path) {
 EmulatedShell::EmulatedShell(Machine& machine, std::string path, const NetworkDescription& description,
                              FileStamp stamp)
     : machine_(machine), path_(std::move(path)), stamp_(stamp), lastCheckMs_(machine.monotonicMs()) {
+  for (const ConnectionDescription& c : description.connections)
+    inUseAtStart_[static_cast<std::size_t>(c.number)] = true;
   install(description);
 }
 
 void EmulatedShell::install(const NetworkDescription& description) {
+  std::array<const ConnectionDescription*, ConnectionTable::kConnections + 1> described{};
+  for (const ConnectionDescription& c : description.connections) described[static_cast<std::size_t>(c.number)] = &c;
   const int preferred = table_.preferred();
   for (int n = 1; n <= ConnectionTable::kConnections; ++n) {
-    if (described_[static_cast<std::size_t>(n)]) table_.detach(n);
-    described_[static_cast<std::size_t>(n)] = false;
-  }
-  for (const ConnectionDescription& c : description.connections) {
-    table_.attach(c.number, std::make_unique<DescribedServer>(c));
-    described_[static_cast<std::size_t>(c.number)] = true;
+    const auto i = static_cast<std::size_t>(n);
+    // A connection the monitor found at start-up and no longer described answers as a server that is
+    // down, never by another server; one added later and gone again is simply not in use.
+    if (described[i] != nullptr) table_.place(n, DescribedServer(*described[i]));
+    else if (inUseAtStart_[i]) table_.place(n, DescribedServer::vanished(n));
+    else table_.remove(n);
   }
   // A preferred connection still in use stays preferred.
   table_.setPreferred(preferred);
@@ -94,12 +95,28 @@ void EmulatedShell::recheckDescription() {
   if (now - lastCheckMs_ < kRecheckMs) return;
   lastCheckMs_ = now;
   const FileStamp stamp = stampOf(path_);
-  if (stamp == stamp_) return;
+  if (stamp == stamp_) {
+    changed_.reset();
+    return;
+  }
+  // Changed: read it only when it has held still since the last examination.
+  if (changed_ != stamp) {
+    changed_ = stamp;
+    return;
+  }
   // The stamp is taken before reading: a file still being written changes again and is read again.
   stamp_ = stamp;
-  const DescriptionOutcome outcome = readNetworkDescription(path_);
+  changed_.reset();
+  DescriptionOutcome outcome = readNetworkDescription(path_);
+  // An emptied file describes no connection: at a re-read that is a file being rewritten, not a network.
+  if (outcome.ok() && outcome.description.connections.empty())
+    outcome.fault = faultLine(path_ + ": describes no connection");
   reloadFault_ = outcome.fault;
-  if (outcome.ok()) install(outcome.description);
+  if (!outcome.ok()) {
+    refusedFault_ = outcome.fault;
+    return;
+  }
+  install(outcome.description);
 }
 
 bool EmulatedShell::handle(RegisterSet& regs, DataSegment& data) {
@@ -139,7 +156,7 @@ void EmulatedShell::fileServerRequest(RegisterSet& regs, DataSegment& data) {
   const std::uint16_t length = static_cast<std::uint16_t>(peek(data, regs.si) | peek(data, regs.si + 1u) << 8);
   const std::uint16_t room = static_cast<std::uint16_t>(peek(data, regs.di) | peek(data, regs.di + 1u) << 8);
   const std::uint32_t area = regs.di + 2u;
-  FileServer* server = table_.current();
+  DescribedServer* server = table_.current();
   if (server == nullptr || length < 1) {
     regs.setAl(completion::kFailure);
     return;
@@ -147,10 +164,10 @@ void EmulatedShell::fileServerRequest(RegisterSet& regs, DataSegment& data) {
   std::uint8_t code = completion::kUnknownRequest;
   switch (peek(data, regs.si + 2u)) {
     case 0x11:  // Get File Server Information
-      code = deliver(server->fileServerInformation(), encodeFileServerInformation, data, area, room);
+      code = deliver(server->fileServerInformation(), data, area, room);
       break;
     case 0xE8:  // Get File Server Misc Information
-      code = deliver(server->miscInformation(), encodeMiscInformation, data, area, room);
+      code = deliver(server->miscInformation(), data, area, room);
       break;
     case 0xC8:  // Check Console Privileges: no reply data
       code = server->checkConsolePrivileges();
@@ -164,7 +181,7 @@ void EmulatedShell::fileServerRequest(RegisterSet& regs, DataSegment& data) {
 // F2h: NCP pass-through. AL = NCP function; request at DS:SI of CX bytes (length high byte first,
 // subfunction, volume number); reply at ES:DI, DX bytes. AL is the completion code.
 void EmulatedShell::ncpRequest(RegisterSet& regs, DataSegment& data) {
-  FileServer* server = table_.current();
+  DescribedServer* server = table_.current();
   if (server == nullptr || regs.cx < 4) {
     regs.setAl(completion::kFailure);
     return;
@@ -174,9 +191,9 @@ void EmulatedShell::ncpRequest(RegisterSet& regs, DataSegment& data) {
   const std::uint8_t volume = peek(data, regs.si + 3u);
   std::uint8_t code = completion::kUnknownRequest;
   if (function == 0x17 && subfunction == 0xE9)  // Get Volume Information
-    code = deliver(server->volumeInformation(volume), encodeVolumeInformation, data, regs.di, regs.dx);
+    code = deliver(server->volumeInformation(volume), data, regs.di, regs.dx);
   else if (function == 0x16 && subfunction == 0x2C)  // Get Volume and Purge Information
-    code = deliver(server->volumePurgeInformation(volume), encodeVolumePurgeInformation, data, regs.di, regs.dx);
+    code = deliver(server->volumePurgeInformation(volume), data, regs.di, regs.dx);
   regs.setAl(code);
 }
 
@@ -192,6 +209,15 @@ std::string loadShellFromFile(Machine& machine, const std::string& path) {
   if (!outcome.ok()) return outcome.fault;
   machine.int21.loadShell(std::make_unique<EmulatedShell>(machine, watched, outcome.description, stamp));
   return {};
+}
+
+std::string shellClosingNote(Machine& machine) {
+  const auto* shell = dynamic_cast<const EmulatedShell*>(machine.int21.shell());
+  if (shell == nullptr || shell->lastRefusedFault().empty()) return {};
+  if (!shell->lastReloadFault().empty())
+    return "the last change of the network description was refused and is still refused: " +
+           shell->lastRefusedFault();
+  return "a change of the network description was refused, and a later one taken: " + shell->lastRefusedFault();
 }
 
 std::string loadShellFromEnvironment(Machine& machine) {

@@ -3,7 +3,7 @@
 // answers the shell's INT 21h services from a table of connections 1 to 8, each holding a file server.
 #include <array>
 #include <cstdint>
-#include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/machine.h"
@@ -18,26 +18,29 @@ namespace vx {
 std::string loadShellFromEnvironment(Machine& machine);
 // The same for a description file named directly.
 std::string loadShellFromFile(Machine& machine, const std::string& path);
+// What the user should learn when the program ends: the last refused change of the description, and whether
+// it is still refused. Empty when no change was refused (or no emulated shell is loaded).
+std::string shellClosingNote(Machine& machine);
 
-// The shell's connections 1 to 8 and its preferred connection. It holds servers of any kind.
+// The shell's connections 1 to 8 and its preferred connection.
 class ConnectionTable {
  public:
   static constexpr int kConnections = 8;
 
   // Puts a server on a connection number (1 to 8), replacing whatever was there.
-  void attach(int number, std::unique_ptr<FileServer> server);
-  void detach(int number);
-  FileServer* server(int number) const;  // nullptr when the number is not in use
-  int lowestInUse() const;               // 0 when no connection is in use
+  void place(int number, DescribedServer server);
+  void remove(int number);
+  DescribedServer* server(int number);  // nullptr when the number is not in use
+  int lowestInUse() const;              // 0 when no connection is in use
 
   // A number not in use (0 among them) leaves no preferred connection; reading it back then gives 0.
   void setPreferred(int number);
   int preferred() const { return preferred_; }
   // Where requests go: the preferred connection, or the lowest-numbered one while none is preferred.
-  FileServer* current() const;
+  DescribedServer* current();
 
  private:
-  std::array<std::unique_ptr<FileServer>, kConnections + 1> servers_{};
+  std::array<std::optional<DescribedServer>, kConnections + 1> servers_{};
   int preferred_ = 0;
 };
 
@@ -54,16 +57,19 @@ class EmulatedShell : public NetWareShellService {
  public:
   static constexpr std::int64_t kRecheckMs = 1000;
 
-  // Answers from the description read from path. The file is examined again at most once every kRecheckMs
-  // of the machine's clock; a changed file that reads cleanly replaces the described servers, one that does
-  // not keeps the last good description.
+  // Answers from the description read from path at start-up. The file is examined again at most once every
+  // kRecheckMs of the machine's clock, and only while requests are made. A changed file is read once its
+  // stamp has held still from one examination to the next, so a file caught while being written is not read.
+  // A description that reads cleanly and describes at least one connection replaces the described servers;
+  // any other keeps the last good one.
   EmulatedShell(Machine& machine, std::string path, const NetworkDescription& description, FileStamp stamp);
 
   bool handle(RegisterSet& regs, DataSegment& data) override;
 
-  ConnectionTable& connections() { return table_; }
-  // The fault of the last changed description that was not taken; empty when it was.
+  // The fault of the last changed description that was read, empty when it was taken.
   const std::string& lastReloadFault() const { return reloadFault_; }
+  // The fault of the last refused change, kept after a later change is taken; empty when none was refused.
+  const std::string& lastRefusedFault() const { return refusedFault_; }
 
  private:
   void recheckDescription();
@@ -73,11 +79,14 @@ class EmulatedShell : public NetWareShellService {
 
   Machine& machine_;
   std::string path_;
-  FileStamp stamp_;
+  FileStamp stamp_;                    // of the description last read
+  std::optional<FileStamp> changed_;  // a changed stamp seen at the last examination
   std::int64_t lastCheckMs_ = 0;
   std::string reloadFault_;
+  std::string refusedFault_;
   ConnectionTable table_;
-  std::array<bool, ConnectionTable::kConnections + 1> described_{};  // connections that came from the file
+  // Connections in use at start-up: the monitor's server list was built from them, so they stay in use.
+  std::array<bool, ConnectionTable::kConnections + 1> inUseAtStart_{};
 };
 
 }  // namespace vx

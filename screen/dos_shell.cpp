@@ -15,8 +15,16 @@ void runDosShell(Program& program) {
   Machine& machine = program.machine;
   program.windows.openWindow(1, 1, 25, 80, attributeOf(7, 0), 0, 0, 1);
   machine.console.writeLine(kNotice);
-  const std::optional<std::string> comspec = machine.environment("COMSPEC");
-  const std::string processor = comspec && !comspec->empty() ? *comspec : kDefaultProcessor;
+  // COMSPEC names the command processor; without it the user's own shell, whose line editing and history
+  // the operator expects at an interactive prompt (sensor commands keep COMSPEC or the system shell).
+  std::string processor = kDefaultProcessor;
+  for (const char* name : {"COMSPEC", "SHELL"}) {
+    const std::optional<std::string> value = machine.environment(name);
+    if (value && !value->empty()) {
+      processor = *value;
+      break;
+    }
+  }
   // A processor that cannot be started leaves nothing to do but close the window again.
   machine.runInteractive(processor, kNotice);
   program.windows.closeWindow();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/numbers.h"
+#include "core/alert.h"
 #include "core/program.h"
 
 namespace vx {
@@ -22,7 +23,6 @@ constexpr std::array<SensorPlace, 7> kPlaces{{{0, 0}, {2, 13}, {16, 12}, {29, 12
 
 constexpr int kSecondsPerDay = 86400;
 constexpr char kSolidBlock = static_cast<char>(219);
-constexpr int kAlertHz = 700, kRestHz = 32767;
 
 // The command processor: COMSPEC names it; without it, the system shell.
 std::string commandProcessor(Machine& machine) {
@@ -95,11 +95,7 @@ void SensorRunner::runSensors(bool force) {
     // Any other status leaves the bar as cleared and does not count.
   }
 
-  if (lastTroubleCount < count) {
-    prog_.machine.tone(kAlertHz, 1);
-    prog_.machine.tone(kRestHz, 2);
-    prog_.machine.tone(kAlertHz, 1);
-  }
+  if (lastTroubleCount < count) soundAlert(prog_.machine);
   lastTroubleCount = count;
   if (prog_.recordingOn) prog_.recorder.recordData();
   lastSensorRun = secondsNow();

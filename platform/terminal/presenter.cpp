@@ -285,6 +285,11 @@ void Presenter::ringBell() {
   beep();
 }
 
+void Presenter::sendRaw(std::string_view bytes) {
+  if (screen_ == nullptr) return;
+  writeRaw(std::string(bytes));
+}
+
 Presenter::Pen Presenter::penFor(std::uint8_t attr) const {
   const vga::SplitAttribute a = vga::split(attr);
   Pen pen;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/text_page.h"
@@ -56,6 +57,8 @@ class Presenter {
 
   // One terminal bell.
   void ringBell();
+  // Bytes the page does not describe (the console's bell pitch and length), sent as they are.
+  void sendRaw(std::string_view bytes);
   // What clears the terminal (used while it is given back).
   const std::string& clearSequence() const { return clear_; }
 

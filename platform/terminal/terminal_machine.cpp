@@ -4,6 +4,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -21,8 +22,6 @@ namespace vx {
 namespace {
 
 constexpr std::int64_t kPresentIntervalMs = 10;  // presentSoon shows the page at most this often
-constexpr std::int64_t kAlertGapMs = 300;        // tones closer than this belong to one alert: one bell
-constexpr int kRestFrequency = 32767;
 constexpr double kTicksPerSecond = 18.2;
 constexpr int kUncaughtStatus = 70;
 
@@ -63,7 +62,12 @@ bool TerminalMachine::enter(std::string& fault) {
             "); try TERM=xterm-256color";
     return false;
   }
-  session_->signals.setRestoreSequence(session_->presenter.restoreSequence());
+  const char* type = terminalType_.empty() ? std::getenv("TERM") : terminalType_.c_str();
+  sound_ = soundModeFor(std::getenv("VANTORIX_SOUND"), type != nullptr ? type : "");
+  // The console's bell gets its own pitch and length back however the program ends.
+  std::string restore = session_->presenter.restoreSequence();
+  if (sound_ == SoundMode::kTones) restore += kConsoleBellReset;
+  session_->signals.setRestoreSequence(restore);
   session_->signals.setTerminalHeld(true);
   inputOpen_ = true;
   lastPresentMs_ = -1000;
@@ -75,6 +79,7 @@ void TerminalMachine::leave() {
   std::unique_ptr<Session> session = std::move(session_);
   session->signals.setTerminalHeld(false);
   session->presenter.suspend();
+  if (sound_ == SoundMode::kTones) writeOut(kConsoleBellReset);
   session->signals.restoreModes();
 }
 
@@ -183,14 +188,25 @@ std::int64_t TerminalMachine::monotonicMs() {
 }
 
 void TerminalMachine::tone(int frequency, int ticks) {
-  const auto duration_ms = static_cast<std::int64_t>(std::lround(std::max(ticks, 0) * 1000.0 / kTicksPerSecond));
-  const bool sounding = frequency != kRestFrequency && ticks > 0;
-  const std::int64_t start = monotonicMs();
-  // a terminal has one sound: the bell rings once for the first tone of an alert
-  if (sounding && start - lastSoundEndMs_ >= kAlertGapMs && session_) session_->presenter.ringBell();
+  const Tone single{frequency, ticks};
+  playTune(std::span<const Tone>(&single, 1));
+}
+
+void TerminalMachine::playTune(std::span<const Tone> tune) {
+  const auto sounding = [](const Tone& t) { return t.frequency != Tone::kRest && t.ticks > 0; };
+  // a terminal bell has one sound: the tune is one bell, whatever tune came just before
+  if (sound_ == SoundMode::kBell && session_ && std::any_of(tune.begin(), tune.end(), sounding)) {
+    session_->presenter.ringBell();
+  }
   present();
-  waitUntil(start + duration_ms, false);
-  if (sounding) lastSoundEndMs_ = monotonicMs();
+  for (const Tone& t : tune) {
+    const auto duration_ms = static_cast<std::int64_t>(std::lround(std::max(t.ticks, 0) * 1000.0 / kTicksPerSecond));
+    const std::int64_t start = monotonicMs();
+    if (sound_ == SoundMode::kTones && session_ && sounding(t)) {
+      session_->presenter.sendRaw(consoleToneSequence(t.frequency, duration_ms));
+    }
+    waitUntil(start + duration_ms, false);
+  }
 }
 
 int TerminalMachine::terminalRows() const {

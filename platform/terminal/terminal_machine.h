@@ -1,6 +1,6 @@
 #pragma once
 // The real machine: the page mirrored onto the terminal through ncurses, keys decoded from terminal input,
-// the bell as speaker, the system clock, and a guard that gives the terminal back on every way out.
+// the console's tones or the bell as speaker, the system clock, and a guard that gives the terminal back on every way out.
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,6 +9,7 @@
 #include "platform/machine.h"
 #include "platform/program_exit.h"
 #include "platform/terminal/key_decoder.h"
+#include "platform/terminal/terminal_sound.h"
 
 namespace vx {
 
@@ -31,6 +32,7 @@ class TerminalMachine : public Machine {
   LocalTime localTime() override;
   std::int64_t monotonicMs() override;
   void tone(int frequency, int ticks) override;
+  void playTune(std::span<const Tone> tune) override;
   bool setTextRows(int rows) override;
   std::optional<std::string> environment(const std::string& name) override;
   std::string executablePath() override;
@@ -64,7 +66,7 @@ class TerminalMachine : public Machine {
   KeyDecoder decoder_;
   bool inputOpen_ = true;
   std::int64_t lastPresentMs_ = -1000;
-  std::int64_t lastSoundEndMs_ = -1000;  // when the last sounding (not resting) tone ended
+  SoundMode sound_ = SoundMode::kBell;  // chosen when the terminal is entered
 };
 
 // Runs body on the real terminal: enters full-screen mode, runs it, and on every way out (ProgramExit, another

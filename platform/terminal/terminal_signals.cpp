@@ -10,6 +10,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "platform/running_command.h"
+
 namespace vx {
 namespace {
 
@@ -36,8 +38,14 @@ struct HandlerState {
   struct sigaction previousResize {};
   struct sigaction previousSuspend {};
   struct sigaction previousContinue {};
+  stack_t previousAltStack{};
+  bool altStackInstalled = false;
 };
 HandlerState state;
+
+// The crash handler runs on a stack of its own: after a stack overflow the program's stack has no room left.
+constexpr std::size_t kAltStackBytes = 64 * 1024;
+alignas(16) char altStack[kAltStackBytes];
 
 void emergencyRestore() {
   if (state.ttyFd < 0) return;
@@ -54,6 +62,7 @@ void wake(char byte) {
 void onEnding(int sig) {
   if (state.ending != 0) {  // the first one was not acted on: give the terminal back now
     emergencyRestore();
+    endRunningCommand();
     _exit(128 + sig);
   }
   state.ending = sig;
@@ -63,6 +72,15 @@ void onEnding(int sig) {
 void onResize(int) { wake(kResizeByte); }
 
 void onContinue(int) { wake(kContinueByte); }
+
+// Installed with SA_RESETHAND and on a stack of its own (SA_ONSTACK). After the restore the signal is raised
+// again: it stays pending until the handler returns and then takes its default action, so the program ends
+// with 128 + the signal also when the signal was sent from outside and no faulting instruction repeats it.
+void onCrash(int sig) {
+  emergencyRestore();
+  endRunningCommand();
+  raise(sig);
+}
 
 struct sigaction action(void (*handler)(int), int flags) {
   struct sigaction a {};
@@ -90,9 +108,6 @@ void onSuspend(int sig) {
   errno = saved;
 }
 
-// Installed with SA_RESETHAND: after the restore the signal happens again with its default action.
-void onCrash(int) { emergencyRestore(); }
-
 }  // namespace
 
 SignalWatch::SignalWatch(int ttyFd) {
@@ -117,14 +132,23 @@ SignalWatch::SignalWatch(int ttyFd) {
   }
   const struct sigaction resume = action(onContinue, SA_RESTART);
   sigaction(SIGCONT, &resume, &state.previousContinue);
-  // crash handlers only where nobody else (a sanitizer) has one
-  const struct sigaction crash = action(onCrash, SA_RESETHAND);
+  // crash handlers only where nobody else (a sanitizer) has one, and then on the stack of their own
+  bool anyCrash = false;
   for (std::size_t i = 0; i < kCrash.size(); ++i) {
     struct sigaction current {};
     sigaction(kCrash[i], nullptr, &current);
     state.crashInstalled[i] = current.sa_handler == SIG_DFL && (current.sa_flags & SA_SIGINFO) == 0;
-    if (state.crashInstalled[i]) sigaction(kCrash[i], &crash, &state.previousCrash[i]);
+    anyCrash = anyCrash || state.crashInstalled[i];
   }
+  if (anyCrash) {
+    stack_t ownStack{};
+    ownStack.ss_sp = altStack;
+    ownStack.ss_size = kAltStackBytes;
+    state.altStackInstalled = sigaltstack(&ownStack, &state.previousAltStack) == 0;
+  }
+  const struct sigaction crash = action(onCrash, SA_RESETHAND | SA_ONSTACK);
+  for (std::size_t i = 0; i < kCrash.size(); ++i)
+    if (state.crashInstalled[i]) sigaction(kCrash[i], &crash, &state.previousCrash[i]);
 }
 
 SignalWatch::~SignalWatch() {
@@ -133,6 +157,8 @@ SignalWatch::~SignalWatch() {
   }
   sigaction(SIGCONT, &state.previousContinue, nullptr);
   sigaction(SIGTSTP, &state.previousSuspend, nullptr);
+  if (state.altStackInstalled) sigaltstack(&state.previousAltStack, nullptr);
+  state.altStackInstalled = false;
   sigaction(SIGWINCH, &state.previousResize, nullptr);
   state.held = 0;
   for (std::size_t i = 0; i < kEnding.size(); ++i) sigaction(kEnding[i], &state.previousEnding[i], nullptr);

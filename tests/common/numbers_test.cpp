@@ -38,15 +38,6 @@ TEST(NumberText, WritesSignPositionAndShortestDigits) {
     EXPECT_EQ(numberText(c.value, c.precision), c.want) << c.value << (c.precision == Precision::Single ? " single" : " double");
 }
 
-TEST(NumberText, RateBoxShowsTheLastThreeCharacters) {
-  // The rate boxes cut the text to its last three characters: 1000 becomes three zeros.
-  struct Case { double value; const char* want; };
-  for (const Case& c : std::vector<Case>{{300, "300"}, {3, "  3"}, {2.5, "2.5"}, {0.5, " .5"}, {1000, "000"}}) {
-    const std::string text = "   " + numberText(c.value, Precision::Single);
-    EXPECT_EQ(text.substr(text.size() - 3), c.want) << c.value;
-  }
-}
-
 TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
   struct Case { double value; std::int64_t want; };
   for (const Case& c : std::vector<Case>{{0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {-0.5, 0}, {-1.5, -2}, {-2.5, -2},
@@ -56,8 +47,10 @@ TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
 
 TEST(RoundTo, TwoDecimalsHalvesUpward) {
   struct Case { double x; double want; };
+  // x / 0.01 in double precision: .295 (59 of 200), 1.005 and .145 fall just short of the half and go down.
   for (const Case& c : std::vector<Case>{{12.288, 12.29}, {0.116, 0.12}, {0.114, 0.11}, {0.125, 0.13},
-                                         {-0.125, -0.12}, {102.4, 102.4}, {2457.6, 2457.6}})
+                                         {-0.125, -0.12}, {102.4, 102.4}, {2457.6, 2457.6}, {59.0 / 200, 0.29},
+                                         {1.005, 1.0}, {0.145, 0.14}})
     EXPECT_NEAR(roundTo(c.x, -2), c.want, 1e-9) << c.x;
   EXPECT_DOUBLE_EQ(roundTo(1234.0, 2), 1200.0);
   // Two decimals come back as the double nearest the decimal figure, so the number text is the figure itself.

@@ -1,7 +1,10 @@
 // The monitor on live servers of the emulated NetWare shell, and on a shell that shows no server at all.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "core/server_panel.h"
@@ -137,6 +140,174 @@ TEST_F(LiveMonitorTest, WithoutAnyServerTheLoopStillReadsKeysDrawsTheClockAndWai
   EXPECT_EQ(waits[2] - waits[1], 3000);
   EXPECT_TRUE(m.tones.empty());
   EXPECT_EQ(clock, "12:00 AM ") << "the clock is drawn once per pass, past midnight too";
+}
+
+// Passes every call on to the shell of a description and, at each file server information request (INT 21h
+// E3h, subfunction 11h: among them the version a panel asks for while it is drawn), calls `seen` first.
+class WatchingShell : public NetWareShellService {
+ public:
+  WatchingShell(NetWareShellService* inner, std::function<void()> seen) : inner_(inner), seen_(std::move(seen)) {}
+  bool handle(RegisterSet& regs, DataSegment& data) override {
+    if (regs.ah() == 0xE3 && data.bytes[static_cast<std::uint16_t>(regs.si + 2)] == 0x11) seen_();
+    return inner_->handle(regs, data);
+  }
+
+ private:
+  NetWareShellService* inner_;
+  std::function<void()> seen_;
+};
+
+TEST_F(LiveMonitorTest, NameRowIsYellowOnCyanWhileTheServerAnswersItsVersion) {
+  HeadlessMachine described;  // holds the shell of the description; m gets the watch in front of it
+  home.write("network.toml", fiveServers(true));
+  ASSERT_EQ(loadShellFromFile(described, home.path("network.toml")), "");
+  std::vector<std::string> busyRows;  // the turn's name row, each time it was wholly yellow on cyan
+  std::optional<TextPage> afterPass;   // the page once the first pass is drawn
+  m.int21.loadShell(std::make_unique<WatchingShell>(described.int21.shell(), [&] {
+    const int row = p.monitor.rowBase + 1;
+    for (int c = 2; c <= 14; ++c) {
+      if (afterPass || m.page.cell(row, c).attr != 0x3E) return;
+    }
+    busyRows.push_back(m.page.rowText(row).substr(1, 13));
+  }));
+  m.onWait = [&](HeadlessMachine& hm) {
+    if (!afterPass && hm.page.rowText(1).starts_with("  VANTORIX")) {
+      afterPass = hm.page;
+      hm.type(kAltX);
+    }
+  };
+  const auto result = runUntilEnd([&] { startUp(p, ""); });
+  ASSERT_TRUE(result.exit.has_value()) << "idle: " << result.idle;
+  EXPECT_EQ(busyRows, (std::vector<std::string>{"ALPHASER   12", "BRAVO       3", "           -1", "DELTA       7"}));
+  // and at rest once drawn: blue on cyan
+  ASSERT_TRUE(afterPass.has_value());
+  for (int row : {3, 8, 13, 18}) {
+    for (int c = 2; c <= 14; ++c) EXPECT_EQ(afterPass->cell(row, c).attr, 0x31) << row << ", " << c;
+  }
+}
+
+TEST_F(LiveMonitorTest, AlertSoundsOnlyWhenTheBreachCountRises) {
+  // One server whose volume is in alarm on every pass (10% free space) and whose average passes the CPU
+  // warning of 60 at the seventh pass: samples 10, 10, 10, 100, 100, 100, 100 give the averages 10, 10, 10,
+  // 32, 46, 55, 61; the eighth (10 again) falls back to 55.
+  loadNetwork("[[connection]]\nnumber = 1\nserver = \"FS1\"\nversion = 2\nconnections_in_use = 1\n"
+              "utilization = [10, 10, 10, 100, 100, 100, 100]\n" +
+              volumeToml("SYS"));
+  p.store.settings = testing::defaultSettings();
+  std::vector<int> breaches;
+  std::vector<std::size_t> tones;
+  m.onWait = [&](HeadlessMachine& hm) {
+    breaches.push_back(p.monitor.alertCount);
+    tones.push_back(hm.tones.size());
+    if (breaches.size() == 8) hm.type(kAltX);
+  };
+  const auto result = runUntilEnd([&] { p.monitor.monitorLoop(); });
+  ASSERT_TRUE(result.exit.has_value()) << "idle: " << result.idle;
+  EXPECT_EQ(breaches, (std::vector<int>{1, 1, 1, 1, 1, 1, 2, 1}));
+  // the first pass never sounds; equal counts sound nothing; the rise at the seventh pass sounds the alert
+  EXPECT_EQ(tones, (std::vector<std::size_t>{0, 0, 0, 0, 0, 0, 3, 3}));
+}
+
+// The demo sequence as drawn by a turn, taken from a fresh generator: what the panel of that turn shows.
+struct DemoTurn {
+  std::string connections;  // "###"
+  std::string sysFreeDirs;  // "#####"
+  std::string utilization;  // "###"
+};
+std::string rightAligned(long value, int width) {
+  std::string text = std::to_string(value);
+  return std::string(static_cast<std::size_t>(std::max(0, width - static_cast<int>(text.size()))), ' ') + text;
+}
+// volumesFirst: the demo turn (ten volume draws, connections, utilization); otherwise the turn of a shell
+// that stopped answering (connections, ten volume draws, utilization).
+DemoTurn drawTurn(DemoRandom& r, bool volumesFirst) {
+  double draws[12];
+  for (double& d : draws) d = r.next();
+  const double connections = volumesFirst ? draws[10] : draws[0];
+  const double sysDirs = volumesFirst ? draws[0] : draws[1];
+  return DemoTurn{rightAligned(std::lround(connections * 100), 3),
+                  rightAligned(static_cast<long>(std::nearbyint(sysDirs * 7572)), 5),
+                  rightAligned(static_cast<long>(std::nearbyint(draws[11] * 100)), 3)};  // halves to even
+}
+DemoTurn shownTurn(const TextPage& page, int slot) {
+  const int r = 2 + 5 * (slot - 1);
+  return DemoTurn{page.rowText(r + 1).substr(11, 3), page.rowText(r + 2).substr(15, 5),
+                  page.rowText(r + 2).substr(7, 3)};
+}
+
+TEST_F(LiveMonitorTest, DemoTurnsDrawVolumesThenConnectionsThenTheRoundedUtilization) {
+  p.demoMode = true;
+  p.homeDir = home.dir();  // no help file: the introduction is passed over
+  p.store.settings = testing::defaultSettings();
+  std::vector<TextPage> afterPass;
+  m.onWait = [&](HeadlessMachine& hm) {
+    afterPass.push_back(hm.page);
+    if (afterPass.size() == 3) hm.type(kAltX);
+  };
+  const auto result = runUntilEnd([&] { p.monitor.monitorLoop(); });
+  ASSERT_TRUE(result.exit.has_value()) << "idle: " << result.idle;
+  DemoRandom r;
+  bool roundedUp = false;  // a utilization whose fraction is a half or more: truncating would show one less
+  for (const TextPage& page : afterPass) {
+    for (int slot = 1; slot <= 4; ++slot) {
+      DemoRandom peek = r;
+      for (int i = 0; i < 11; ++i) peek.next();
+      const double u = peek.next() * 100;
+      roundedUp = roundedUp || u - std::floor(u) > 0.5;
+      const DemoTurn want = drawTurn(r, true), shown = shownTurn(page, slot);
+      EXPECT_EQ(shown.connections, want.connections) << "slot " << slot;
+      EXPECT_EQ(shown.sysFreeDirs, want.sysFreeDirs) << "slot " << slot;
+      EXPECT_EQ(shown.utilization, want.utilization) << "slot " << slot;
+    }
+  }
+  EXPECT_TRUE(roundedUp) << "the sequence should hold a utilization that rounds up";
+}
+
+// A shell that shows connection 1 in use while the server list is built, then stops answering, as if it were
+// unloaded under the running monitor.
+class FadingShell : public NetWareShellService {
+ public:
+  bool handle(RegisterSet& regs, DataSegment&) override {
+    if (gone_) return false;
+    if (regs.ah() == 0xDC) {
+      regs.ax = 0xDC01;
+      return true;
+    }
+    if (regs.ah() == 0xF0) {
+      if (regs.al() == 0x00) preferred_ = regs.dl();
+      if (regs.al() == 0x01) {
+        regs.setAl(preferred_ == 1 ? 1 : 0);
+        gone_ = ++asked_ == 8;  // the list is built: connections 1 to 8 were asked for
+      }
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  bool gone_ = false;
+  int preferred_ = 0;
+  int asked_ = 0;
+};
+
+TEST_F(LiveMonitorTest, ShellGoneDrawsConnectionsThenVolumesThenTheRoundedUtilization) {
+  m.int21.loadShell(std::make_unique<FadingShell>());
+  p.store.settings = testing::defaultSettings();
+  std::vector<TextPage> afterPass;
+  m.onWait = [&](HeadlessMachine& hm) {
+    afterPass.push_back(hm.page);
+    if (afterPass.size() == 6) hm.type(kAltX);
+  };
+  const auto result = runUntilEnd([&] { p.monitor.monitorLoop(); });
+  ASSERT_TRUE(result.exit.has_value()) << "idle: " << result.idle;
+  ASSERT_EQ(p.monitor.serverCount, 1);
+  DemoRandom r;
+  for (std::size_t pass = 0; pass < afterPass.size(); ++pass) {
+    const DemoTurn want = drawTurn(r, false), shown = shownTurn(afterPass[pass], 1);
+    EXPECT_EQ(shown.connections, want.connections) << "pass " << pass + 1;
+    EXPECT_EQ(shown.sysFreeDirs, want.sysFreeDirs) << "pass " << pass + 1;
+    EXPECT_EQ(shown.utilization, want.utilization) << "pass " << pass + 1;
+  }
 }
 
 }  // namespace

@@ -57,14 +57,14 @@ TEST(MonitorLoop, FourDemoPassesShowFourPanelsWithTheirVolumes) {
         const std::string name = names[v];
         EXPECT_EQ(textAt(page, R + 1, C, 12), std::string(4, ' ') + name + std::string(8 - name.size(), ' '));
         EXPECT_EQ(textAt(page, R + 3, C, 12), v == 0 ? " 7572 102.40" : "25088 307.20");
-        EXPECT_EQ(page.cell(R + 3, C + 6).attr, kFigureAttr);
+        EXPECT_EQ(page.cell(R + 3, C + 6).attr, 0x70);  // black on light grey
       }
       // Strips: blanks on green, yellow full blocks, or blanks on red; nothing else.
       for (int c = 2; c <= 79; ++c) {
         if (c == 15 || c == 28 || c == 41 || c == 54 || c == 67) continue;
         const TextCell cell = page.cell(R + 4, c);
-        const bool ok = cell == TextCell{' ', kStripNormalAttr} || cell == TextCell{kFullBlock, kStripWarningAttr} ||
-                        cell == TextCell{' ', kStripAlarmAttr};
+        const bool ok =
+            cell == TextCell{' ', 0x20} || cell == TextCell{219, 0x0E} || cell == TextCell{' ', 0x40};
         EXPECT_TRUE(ok) << "row " << R + 4 << " column " << c;
       }
     }

@@ -16,9 +16,10 @@ enum class Half { Normal, Warning, Alarm };
 Half halfAt(const TextPage& page, int row, int column, int width) {
   const TextCell first = page.cell(row, column);
   for (int c = column; c < column + width; ++c) EXPECT_EQ(page.cell(row, c), first) << "strip not uniform at " << c;
-  if (first == TextCell{' ', kStripNormalAttr}) return Half::Normal;
-  if (first == TextCell{kFullBlock, kStripWarningAttr}) return Half::Warning;
-  EXPECT_EQ(first, (TextCell{' ', kStripAlarmAttr}));
+  // what the user sees: blanks in black on green, full blocks (219) in yellow on black, blanks in black on red
+  if (first == TextCell{' ', 0x20}) return Half::Normal;
+  if (first == TextCell{219, 0x0E}) return Half::Warning;
+  EXPECT_EQ(first, (TextCell{' ', 0x40}));
   return Half::Alarm;
 }
 
@@ -77,6 +78,17 @@ TEST(ServerPanel, ThresholdsAreStrictAndAlarmComesBeforeWarning) {
   }
 }
 
+TEST(ServerPanel, RatiosRoundDownAtAHalfHundredthThatDividesShort) {
+  // 59 of 200 is .295, which rounds to .29: below warnings of .30 on both halves
+  PanelBench b;
+  b.settings.dirEntriesWarning = 0.30f;
+  b.settings.diskSpaceWarning = 0.30f;
+  b.volumes[0] = volume("SYS", 59, 200, 59, 200);
+  EXPECT_EQ(drawPanelBody(b.p, b.figures(), false), 2);
+  EXPECT_EQ(halfAt(b.m.page, 6, 16, 6), Half::Warning);
+  EXPECT_EQ(halfAt(b.m.page, 6, 22, 6), Half::Warning);
+}
+
 TEST(ServerPanel, FiguresAndLabelsSitInTheirColumns) {
   PanelBench b;
   b.volumes[0] = volume("SYS", 1234, 7572, 3000, 25000);
@@ -98,7 +110,7 @@ TEST(ServerPanel, FiguresAndLabelsSitInTheirColumns) {
   EXPECT_EQ(page.rowText(4).substr(41, 1), "0");
   for (int c = 2; c <= 14; ++c) {
     EXPECT_EQ(page.cell(3, c).attr, kNameRestAttr) << c;
-    EXPECT_EQ(page.cell(4, c).attr, kFigureAttr) << c;
+    EXPECT_EQ(page.cell(4, c).attr, 0x70) << c;  // black on light grey
   }
   EXPECT_FALSE(page.bios.cursorVisible());
 }

@@ -37,13 +37,40 @@ TEST(Options, TwoCharactersAnywhereInTheUpperCasedTail) {
   }
 }
 
-// A program folder in a fresh temporary directory, which is also the current directory while the test runs,
-// with the menu file of the build when it has one.
+TEST(PlainText, HelpAndVersionOnlyAsTheWholeCommandLine) {
+  struct Case { std::vector<const char*> args; bool plain; };
+  const std::vector<Case> cases = {
+      {{"vantorix", "--help"}, true},          {{"vantorix", "--version"}, true},
+      {{"vantorix"}, false},                   {{"vantorix", "--help", "/D"}, false},
+      {{"vantorix", "/D", "--version"}, false}, {{"vantorix", "--HELP"}, false},
+      {{"vantorix", "-h"}, false},             {{"vantorix", "/?"}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(isPlainTextRequest(static_cast<int>(c.args.size()), c.args.data()), c.plain) << c.args.back();
+  }
+}
+
+TEST(PlainText, HelpNamesTheUsageOptionsEnvironmentVersionAndFolder) {
+  const std::string help = helpText("/opt/vantorix/vantorix");
+  for (const char* part : {" Usage: VANTORIX {option}\n", "                 where {option} is:\n",
+                           " /?  - for this screen\n", " /R  - to turn Data Recording ON\n",
+                           " /H  - for High Resolution Mode (EGA - 8 servers per screen)\n",
+                           " /D  - Force Demo Mode\n", "92.2 Rev. C", "COMSPEC", "SHELL", "NWSHELL",
+                           "VANTORIX_SOUND", "tones", "bell", "off", "Program folder: /opt/vantorix\n"}) {
+    EXPECT_NE(help.find(part), std::string::npos) << part;
+  }
+  EXPECT_EQ(help.find('\x1b'), std::string::npos) << "plain text";
+  EXPECT_EQ(versionText("/home/op/vx/vantorix"), "Vantorix (tm) 92.2 Rev. C\nProgram folder: /home/op/vx\n");
+  EXPECT_EQ(versionText("/vantorix"), "Vantorix (tm) 92.2 Rev. C\nProgram folder: /\n");
+}
+
+// A program folder in a fresh temporary directory, with the menu file of the build when it has one; the
+// program is started from another folder, so whatever it finds or writes must be beside itself.
 class StartUpTest : public ::testing::Test {
  protected:
   void SetUp() override {
     previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(home.dir());
+    std::filesystem::current_path(elsewhere.dir());
     home.write("vantorix", "");
     const std::filesystem::path menu = std::filesystem::path(VANTORIX_HOME_DIR) / "VANTORIX.MNU";
     std::error_code ec;
@@ -57,6 +84,7 @@ class StartUpTest : public ::testing::Test {
   }
 
   testing::TempHome home;
+  testing::TempHome elsewhere;  // the current folder
   HeadlessMachine m;
   Program p{m};
 
@@ -71,7 +99,6 @@ TEST_F(StartUpTest, HelpOptionShowsBannerAndUsageThenEndsKeepingTheScreen) {
   EXPECT_EQ(result.exit->status, 0);
   EXPECT_TRUE(result.exit->keepScreen);
   EXPECT_EQ(m.nowMs() - started, 1000) << "the banner stays for its second";
-  EXPECT_FALSE(p.demoMode && p.monitor.serverCount > 0);
   const std::vector<std::pair<int, std::string>> usage = {
       {7, " Usage: VANTORIX {option}"},
       {8, "                 where {option} is:"},
@@ -119,6 +146,7 @@ TEST_F(StartUpTest, TitleBarAndMonitorInDemoMode) {
   EXPECT_EQ(p.store.settings, testing::defaultSettings());
   EXPECT_TRUE(std::filesystem::exists(home.path("VANTORIX.CFG")));
   EXPECT_TRUE(std::filesystem::exists(home.path("SENSORS.CFG")));
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere.dir())) << "nothing is written where the program was started";
 }
 
 TEST_F(StartUpTest, DemoIntroductionIsFoundBesideTheProgramWhateverTheCurrentDirectory) {
@@ -126,8 +154,6 @@ TEST_F(StartUpTest, DemoIntroductionIsFoundBesideTheProgramWhateverTheCurrentDir
   if (!std::filesystem::exists(help) || !std::filesystem::exists(home.path("VANTORIX.MNU")))
     GTEST_SKIP() << "the program folder has no data files";
   std::filesystem::copy_file(help, home.path("VANTORIX.HLP"));
-  testing::TempHome elsewhere;
-  std::filesystem::current_path(elsewhere.dir());
   std::vector<int> windowsAtWait;
   m.onWait = [&](HeadlessMachine& hm) {
     windowsAtWait.push_back(p.windows.windowCount());

@@ -47,7 +47,7 @@ wait_gone() {
 }
 
 tmx new-session -d -s vx -x 80 -y 25 \
-  "cd '$work' && env -u COMSPEC PS1='vx-prompt\$ ' ./vantorix /D; echo vx-ended-\$?; sleep 60"
+  "cd '$work' && env -u COMSPEC SHELL=/bin/sh PS1='vx-prompt\$ ' ./vantorix /D; echo vx-ended-\$?; sleep 60"
 
 # Demo mode greets with its introduction window; Esc closes it and the monitor's panels show.
 wait_for "Press Esc to start" 30

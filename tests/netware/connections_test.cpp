@@ -40,7 +40,8 @@ TEST(NwProgramHome, TheExecutablesDirectoryWhenItHoldsTheProgram) {
            {"tools/vantorix", "tools/vantorix", true},
            {"net.dir/vantorix", "net.dir/vantorix", true},  // a dot in a directory name keeps the directory
            {".local/bin/vantorix", ".local/bin/vantorix", true},
-           {"renamed/other", "renamed/other", false},        // started under another file name
+           {"renamed/other", "renamed/other", true},         // started under another file name
+           {"moved/other", "moved/vantorix", false},         // the file it was started as is not there
            {"empty/vantorix", "", false},                    // the program file is missing there
            {"dirname/vantorix", "dirname/vantorix/", false}, // a directory is not a program file
        }) {
@@ -51,8 +52,9 @@ TEST(NwProgramHome, TheExecutablesDirectoryWhenItHoldsTheProgram) {
       if (c.present.back() == '/') std::filesystem::create_directories(dir.file(c.present));
       else dir.write(c.present, "x");
     }
-    p.nw.locateProgramHome("vantorix");
+    // Start-up names the program file as it was started.
     const std::string exeDir = m.exePath.substr(0, m.exePath.rfind('/') + 1);
+    p.nw.locateProgramHome(m.exePath.substr(exeDir.size()));
     EXPECT_EQ(p.homeDir, c.homeIsExeDir ? exeDir : "./") << c.exe;
     EXPECT_TRUE(p.demoMode) << "no shell: demo mode";
   }

@@ -1,5 +1,6 @@
 // The whole program in live mode, headless, on the emulated shell: start-up, the server list, the panels
-// with live figures, a server going down, the shell going away, and the console rights check.
+// with live figures, a server going down or removed, a description emptied or half-written while it runs,
+// and the console rights check.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -130,7 +131,9 @@ TEST(LiveMonitor, FiveConnectionsShowTheFourLowestWithLiveFigures) {
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(page.rowText(row).find("NEVER"), std::string::npos);
 }
 
-TEST(LiveMonitor, AServerGoingDownKeepsItsSlotAndTheShellGoingAwayBringsDemoFigures) {
+// A change of the description is read once the file has held still across one check (a second apart): a
+// change made at one wait shows on the page noted two waits later.
+TEST(LiveMonitor, AServerGoingDownKeepsItsSlot) {
   const std::string alpha = connectionText(1, "ALPHA", 2, 11, "20", volumeText(0, "SYS", 1000, 500, 100, 50));
   const std::string betaVolumes = volumeText(0, "SYS", 1000, 500, 100, 50) + volumeText(1, "VOL1", 1000, 500, 100, 50);
   const std::string beta = connectionText(2, "BETA", 2, 22, "30", betaVolumes);
@@ -138,36 +141,86 @@ TEST(LiveMonitor, AServerGoingDownKeepsItsSlotAndTheShellGoingAwayBringsDemoFigu
   LiveProgram live(alpha + beta);
   ASSERT_EQ(live.loadFault, "");
   const auto exit = live.run("", [&](int wait) {
-    if (wait == 2) {
-      // After the first pass: BETA goes down. Its volume blocks are painted over, so any redraw would show.
-      live.dir.write("network.toml", alpha + betaDown);
+    if (wait == 2) live.dir.write("network.toml", alpha + betaDown);
+    if (wait == 3) {
+      // BETA's volume blocks are painted over, so any redraw would show.
       for (int row = 8; row <= 11; ++row)
         for (int c = 16; c <= 40; ++c) live.m.page.setCell(row, c, TextCell{'X', 0x07});
     }
-    if (wait == 3) live.dir.write("network.toml", "# every server gone\n");
     if (wait == 4) live.m.type(kAltX);
   });
   ASSERT_TRUE(exit.has_value());
   ASSERT_EQ(live.pages.size(), 4u);
-
-  const TextPage& down = live.pages[2];
+  EXPECT_EQ(textAt(live.pages[2], 8, 2, 13), "BETA       22") << "not read before it held still";
+  const TextPage& down = live.pages[3];
   EXPECT_EQ(textAt(down, 8, 2, 13), "BETA       -1") << "the slot stays; connections show -1";
   EXPECT_EQ(textAt(down, 9, 2, 9), " Util:  0");
-  EXPECT_EQ(textAt(down, 10, 2, 9), "  Avg: 15");
+  EXPECT_EQ(textAt(down, 10, 2, 9), "  Avg: 20");
   for (int row = 8; row <= 11; ++row)
     for (int c = 16; c <= 40; ++c) ASSERT_EQ(down.cell(row, c), (TextCell{'X', 0x07})) << row << "," << c;
   EXPECT_EQ(textAt(down, 3, 2, 13), "ALPHA      11") << "the other server is still live";
   EXPECT_EQ(textAt(down, 3, 16, 12), "    SYS     ");
   EXPECT_EQ(live.p.monitor.serverCount, 2);
+}
 
-  // No connection left: the shell no longer answers and the panels show demo figures under the same names.
-  const TextPage& gone = live.pages[3];
-  EXPECT_EQ(textAt(gone, 3, 2, 5), "ALPHA");
-  EXPECT_EQ(textAt(gone, 8, 2, 4), "BETA");
-  const char* demoNames[] = {"SYS", "VOL1", "VOL2", "VOL3", "VOL4"};
-  for (int slot = 1; slot <= 2; ++slot)
-    for (int v = 0; v < 5; ++v)
-      EXPECT_EQ(trimRight(textAt(gone, 2 + 5 * (slot - 1) + 1, volumeColumn(v), 12)), std::string("    ") + demoNames[v]);
+TEST(LiveMonitor, AnEmptiedOrHalfWrittenDescriptionChangesNothingOnThePanels) {
+  const std::string alpha = connectionText(1, "ALPHA", 2, 11, "20", volumeText(0, "SYS", 1000, 500, 100, 50));
+  const std::string beta = connectionText(2, "BETA", 3, 22, "30", volumeText(0, "DATA", 1000, 500, 100, 50));
+  const std::string alphaLater = connectionText(1, "ALPHA", 2, 99, "20", volumeText(0, "SYS", 1000, 500, 100, 50));
+  LiveProgram live(alpha + beta);
+  ASSERT_EQ(live.loadFault, "");
+  const auto exit = live.run("", [&](int wait) {
+    if (wait == 3) live.dir.write("network.toml", "");
+    if (wait == 5) live.dir.write("network.toml", alpha + beta.substr(0, beta.size() / 2));
+    if (wait == 7) live.dir.write("network.toml", alphaLater + beta);
+    if (wait == 10) live.m.type(kAltX);
+  });
+  ASSERT_TRUE(exit.has_value());
+  ASSERT_EQ(live.pages.size(), 10u);
+  // Row 1 holds the clock; every other row stays as it was while the file was empty or half-written.
+  const TextPage& before = live.pages[2];
+  EXPECT_EQ(textAt(before, 3, 2, 13), "ALPHA      11");
+  EXPECT_EQ(textAt(before, 8, 16, 12), "    DATA    ");
+  for (std::size_t i = 3; i <= 7; ++i)
+    for (int row = 2; row <= 25; ++row)
+      EXPECT_EQ(live.pages[i].rowText(row), before.rowText(row)) << "page " << i << ", row " << row;
+  for (std::size_t i = 3; i <= 7; ++i)
+    for (int row = 2; row <= 25; ++row)
+      for (int c = 1; c <= 80; ++c) ASSERT_EQ(live.pages[i].cell(row, c), before.cell(row, c)) << i << " " << row;
+  // Ten passes (the tenth ends at the Alt+X after its first server), every sample ALPHA's own 20.
+  EXPECT_EQ(live.p.monitor.servers[1].sampleCount, 10);
+  EXPECT_EQ(live.p.monitor.servers[1].utilizationSum, 200) << "no invented samples in the average";
+  // The good text afterwards is taken.
+  EXPECT_EQ(textAt(live.pages[9], 3, 2, 13), "ALPHA      99");
+  EXPECT_EQ(textAt(live.pages[9], 8, 2, 13), "BETA       22");
+}
+
+TEST(LiveMonitor, AConnectionRemovedWhileRunningShowsFailedNeverAnotherServer) {
+  const std::string alpha = connectionText(1, "ALPHA", 2, 11, "20", volumeText(0, "APPS", 1000, 700, 100, 70));
+  const std::string beta = connectionText(2, "BETA", 2, 22, "30",
+                                          volumeText(0, "SYS", 1000, 500, 100, 50) + volumeText(1, "VOL1", 10, 5, 10, 5));
+  LiveProgram live(alpha + beta);
+  ASSERT_EQ(live.loadFault, "");
+  const auto exit = live.run("", [&](int wait) {
+    if (wait == 2) live.dir.write("network.toml", alpha);
+    if (wait == 4) live.dir.write("network.toml", alpha + beta);
+    if (wait == 6) live.m.type(kAltX);
+  });
+  ASSERT_TRUE(exit.has_value());
+  ASSERT_EQ(live.pages.size(), 6u);
+  for (std::size_t i = 1; i < live.pages.size(); ++i)
+    for (int row = 8; row <= 11; ++row) {
+      EXPECT_EQ(live.pages[i].rowText(row).find("APPS"), std::string::npos) << "page " << i << ", row " << row;
+      EXPECT_EQ(live.pages[i].rowText(row).find("700"), std::string::npos) << "page " << i << ", row " << row;
+    }
+  const TextPage& removed = live.pages[3];
+  EXPECT_EQ(textAt(removed, 8, 2, 13), "BETA       -1");
+  EXPECT_EQ(textAt(removed, 9, 2, 9), " Util:  0");
+  EXPECT_EQ(textAt(removed, 3, 2, 13), "ALPHA      11");
+  const TextPage& back = live.pages[5];
+  EXPECT_EQ(textAt(back, 8, 2, 13), "BETA       22");
+  EXPECT_EQ(textAt(back, 9, 2, 9), " Util: 30");
+  EXPECT_EQ(textAt(back, 8, 16, 25), "    SYS          VOL1    ");
 }
 
 TEST(LiveMonitor, ConsoleRightsRefusedEndsTheProgramEvenInDemoMode) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -279,34 +282,18 @@ TEST(EmulatedShell, AShellWithNoConnectionsAnswersLikeNone) {
   EXPECT_NE(f.p.nw.serverRequest(0x11, 130).completionCode, 0);
 }
 
-TEST(EmulatedShell, ServersOfOtherKindsSitBesideTheDescribedOnes) {
-  // A server that only knows its name: the table and the system's requests need nothing else.
-  struct NameOnly : FileServer {
-    Answer<FileServerInformation> fileServerInformation() override { return {0, {"OTHER", 2, 0, 1, 1, 1, 1}}; }
-    Answer<MiscInformation> miscInformation() override { return {}; }
-    Answer<VolumeInformation> volumeInformation(std::uint8_t) override { return {}; }
-    Answer<VolumePurgeInformation> volumePurgeInformation(std::uint8_t) override { return {}; }
-    std::uint8_t checkConsolePrivileges() override { return completion::kFailure; }
-  };
-  ShellFixture f;
-  f.shell().connections().attach(1, std::make_unique<NameOnly>());
-  EXPECT_EQ(f.p.nw.getServerName(), "OTHER");
-  EXPECT_EQ(f.p.nw.getCpuUtilization(), -1);
-  // A new description replaces the described servers only.
-  f.dir.write("network.toml", "[[connection]]\nnumber = 2\nserver = \"NEW\"\nversion = 2\n"
-                              "connections_in_use = 1\nutilization = 1\n");
-  f.m.advanceMs(EmulatedShell::kRecheckMs);
-  EXPECT_EQ(f.p.nw.getServerName(), "OTHER");
-  f.p.nw.setPreferredConnection(3);
-  EXPECT_EQ(f.p.nw.getPreferredConnection(), 0) << "connection 3 came from the old description";
-  f.p.nw.setPreferredConnection(2);
-  EXPECT_EQ(f.p.nw.getServerName(), "NEW");
-}
-
 std::string oneServer(const std::string& name, int freeBlocks) {
   return "[[connection]]\nnumber = 1\nserver = \"" + name + "\"\nversion = 2\nconnections_in_use = 1\n"
          "utilization = 1\n[[connection.volume]]\nnumber = 0\nname = \"SYS\"\ntotal_blocks = 1000\n"
          "free_blocks = " + std::to_string(freeBlocks) + "\ntotal_dir_entries = 10\nfree_dir_entries = 5\n";
+}
+
+// Two checks of the file a second apart: a changed file is read once it has held still across one check.
+void twoChecks(ShellFixture& f) {
+  for (int i = 0; i < 2; ++i) {
+    f.m.advanceMs(EmulatedShell::kRecheckMs);
+    f.p.nw.getPreferredConnection();
+  }
 }
 
 TEST(EmulatedShell, ReadsTheDescriptionAgainWhenTheFileChanges) {
@@ -320,6 +307,8 @@ TEST(EmulatedShell, ReadsTheDescriptionAgainWhenTheFileChanges) {
   f.m.advanceMs(EmulatedShell::kRecheckMs - 1);
   EXPECT_EQ(f.p.nw.getServerName(), "FIRST") << "not examined again within a second";
   f.m.advanceMs(1);
+  EXPECT_EQ(f.p.nw.getServerName(), "FIRST") << "seen changed once: not read until it holds still";
+  f.m.advanceMs(EmulatedShell::kRecheckMs);
   EXPECT_EQ(f.p.nw.getServerName(), "SECOND");
   EXPECT_EQ(f.p.nw.getPreferredConnection(), 1) << "the preferred connection stays while in use";
   VolumeTable t{};
@@ -328,25 +317,145 @@ TEST(EmulatedShell, ReadsTheDescriptionAgainWhenTheFileChanges) {
 
   // A change that does not read keeps the last good description.
   f.dir.write("network.toml", oneServer("THIRD", 5) + "broken = = 1\n");
-  f.m.advanceMs(EmulatedShell::kRecheckMs);
+  twoChecks(f);
   EXPECT_EQ(f.p.nw.getServerName(), "SECOND");
   EXPECT_EQ(f.shell().lastReloadFault().rfind(f.path + ":14: ", 0), 0u) << f.shell().lastReloadFault();
   f.dir.write("network.toml", oneServer("SECOND", 50).replace(0, 0, "\n\n\n\n\n\n\n\n\n"));
-  f.m.advanceMs(EmulatedShell::kRecheckMs);
+  twoChecks(f);
   EXPECT_EQ(f.p.nw.getServerName(), "SECOND");
   EXPECT_EQ(f.shell().lastReloadFault(), "");
 
   // Replaced by a rename.
   const std::string other = f.dir.write("next.toml", oneServer("RENAMED", 7));
   std::filesystem::rename(other, f.path);
-  f.m.advanceMs(EmulatedShell::kRecheckMs);
+  twoChecks(f);
   EXPECT_EQ(f.p.nw.getServerName(), "RENAMED");
 
   // Removed: the last good description stays.
   std::filesystem::remove(f.path);
-  f.m.advanceMs(EmulatedShell::kRecheckMs);
+  twoChecks(f);
   EXPECT_EQ(f.p.nw.getServerName(), "RENAMED");
   EXPECT_NE(f.shell().lastReloadFault(), "");
+}
+
+TEST(EmulatedShell, AnEmptiedOrHalfWrittenDescriptionIsRefusedAtARead) {
+  ShellFixture f(oneServer("FIRST", 500));
+  ASSERT_EQ(f.fault, "");
+  const std::string good = oneServer("FIRST", 500);
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"", f.path + ": describes no connection"},
+      {"# being written\n", f.path + ": describes no connection"},
+      {good.substr(0, 40), f.path + ":3: Error while parsing string"},
+      {good.substr(0, good.find("[[connection.volume]]") + 30), f.path + ":8: Error while parsing key-value pair"},
+  };
+  for (const auto& [text, fault] : cases) {
+    SCOPED_TRACE(text);
+    f.dir.write("network.toml", text);
+    twoChecks(f);
+    EXPECT_TRUE(f.p.nw.netWareShellLoaded()) << "the shell stays";
+    EXPECT_EQ(f.p.nw.getServerName(), "FIRST");
+    EXPECT_EQ(f.p.nw.getConnectionsInUse(), 1);
+    EXPECT_EQ(f.shell().lastReloadFault().rfind(fault, 0), 0u) << f.shell().lastReloadFault();
+  }
+  // A file caught while being written is not read at all: here the check between the two writes sees it
+  // changed, and by the next check it has changed again.
+  f.dir.write("network.toml", good);
+  twoChecks(f);
+  ASSERT_EQ(f.shell().lastReloadFault(), "");
+  f.dir.write("network.toml", "[[connection]]\nnumber = 1\n");
+  f.m.advanceMs(EmulatedShell::kRecheckMs);
+  f.p.nw.getPreferredConnection();
+  f.dir.write("network.toml", oneServer("WHOLE", 500));
+  f.m.advanceMs(EmulatedShell::kRecheckMs);
+  EXPECT_EQ(f.p.nw.getServerName(), "FIRST");
+  f.m.advanceMs(EmulatedShell::kRecheckMs);
+  EXPECT_EQ(f.p.nw.getServerName(), "WHOLE");
+  EXPECT_EQ(f.shell().lastReloadFault(), "") << "the half-written text was never read";
+}
+
+TEST(EmulatedShell, AConnectionRemovedWhileRunningAnswersAsFailedUntilDescribedAgain) {
+  const std::string second = "[[connection]]\nnumber = 2\nserver = \"SECOND\"\nversion = 2\n"
+                             "connections_in_use = 22\nutilization = 22\n";
+  ShellFixture f(oneServer("FIRST", 500) + second);
+  ASSERT_EQ(f.fault, "");
+  f.dir.write("network.toml", oneServer("FIRST", 500));
+  twoChecks(f);
+  ASSERT_EQ(f.shell().lastReloadFault(), "");
+  f.p.nw.setPreferredConnection(2);
+  EXPECT_EQ(f.p.nw.getPreferredConnection(), 2) << "still in use, as a server that is down";
+  EXPECT_EQ(f.p.nw.getServerName(), "");
+  EXPECT_EQ(f.p.nw.getConnectionsInUse(), -1);
+  EXPECT_EQ(f.p.nw.getCpuUtilization(), -1);
+  EXPECT_FALSE(f.p.nw.isNetWare3());
+  VolumeTable t{};
+  EXPECT_EQ(f.p.nw.getVolumeStats(t), -1);
+  EXPECT_EQ(t, VolumeTable{}) << "never the volumes of connection 1";
+  EXPECT_FALSE(f.p.nw.hasConsoleRights());
+  f.p.nw.setPreferredConnection(1);
+  EXPECT_EQ(f.p.nw.getServerName(), "FIRST");
+
+  f.dir.write("network.toml", oneServer("FIRST", 500) + second);
+  twoChecks(f);
+  f.p.nw.setPreferredConnection(2);
+  EXPECT_EQ(f.p.nw.getServerName(), "SECOND");
+  EXPECT_EQ(f.p.nw.getConnectionsInUse(), 22);
+
+  // A connection added after start-up and removed again is simply gone.
+  f.dir.write("network.toml", oneServer("FIRST", 500) + second + "[[connection]]\nnumber = 5\nserver = \"LATE\"\n"
+                                                                  "version = 2\nconnections_in_use = 5\nutilization = 5\n");
+  twoChecks(f);
+  f.p.nw.setPreferredConnection(5);
+  EXPECT_EQ(f.p.nw.getServerName(), "LATE");
+  f.dir.write("network.toml", oneServer("FIRST", 500) + second);
+  twoChecks(f);
+  f.p.nw.setPreferredConnection(5);
+  EXPECT_EQ(f.p.nw.getPreferredConnection(), 0);
+}
+
+TEST(EmulatedShell, OnlyARegularFileIsReadAtStartAndAtARead) {
+  ::alarm(30);  // a read that waited on the FIFO would hang: the alarm makes it a failure
+  {
+    TempDir dir;
+    HeadlessMachine m;
+    const std::string fifo = dir.file("network.toml");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(loadShellFromFile(m, fifo), fifo + ": not a regular file");
+    EXPECT_EQ(loadShellFromFile(m, dir.path()), dir.path() + ": not a regular file");
+    EXPECT_EQ(m.int21.shell(), nullptr);
+  }
+  ShellFixture f(oneServer("FIRST", 500));
+  ASSERT_EQ(f.fault, "");
+  std::filesystem::remove(f.path);
+  ASSERT_EQ(::mkfifo(f.path.c_str(), 0600), 0);
+  twoChecks(f);
+  EXPECT_EQ(f.p.nw.getServerName(), "FIRST");
+  EXPECT_EQ(f.shell().lastReloadFault(), f.path + ": not a regular file");
+  std::filesystem::remove(f.path);
+  std::filesystem::create_directory(f.path);
+  twoChecks(f);
+  EXPECT_EQ(f.p.nw.getServerName(), "FIRST");
+  EXPECT_EQ(f.shell().lastReloadFault(), f.path + ": not a regular file");
+  ::alarm(0);
+}
+
+TEST(EmulatedShell, TheLastRefusedChangeIsToldAtTheEnd) {
+  ShellFixture f(oneServer("FIRST", 500));
+  EXPECT_EQ(shellClosingNote(f.m), "") << "nothing refused";
+  f.dir.write("network.toml", oneServer("FIRST", 500) + "\n\nbroken = = 1\n");
+  twoChecks(f);
+  ASSERT_EQ(f.shell().lastReloadFault().rfind(f.path + ":16: ", 0), 0u);
+  EXPECT_EQ(shellClosingNote(f.m),
+            "the last change of the network description was refused and is still refused: " +
+                f.shell().lastReloadFault());
+  f.dir.write("network.toml", oneServer("FIXED", 500));
+  twoChecks(f);
+  EXPECT_EQ(f.shell().lastReloadFault(), "");
+  EXPECT_EQ(shellClosingNote(f.m).rfind("a change of the network description was refused, and a later one taken: " +
+                                            f.path + ":16: ", 0),
+            0u)
+      << shellClosingNote(f.m);
+  HeadlessMachine noShell;
+  EXPECT_EQ(shellClosingNote(noShell), "");
 }
 
 TEST(EmulatedShell, LoadingFaultsLeaveNoShell) {

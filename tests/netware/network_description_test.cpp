@@ -1,5 +1,7 @@
 // The network description reader: what it takes, and the line it names for what it refuses.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/netware_description.h"
 #include "tests/netware/netware_test_support.h"
@@ -20,7 +22,7 @@ fail = ["misc", "rights"]
   [[connection.volume]]
   number = 7
   name = "ARCHIVE"
-  total_blocks = 4294967295
+  total_blocks = 2147483647
   free_blocks = 0
   total_dir_entries = 100
   free_dir_entries = 50
@@ -51,7 +53,7 @@ TEST(NetworkDescription, ReadsEveryFieldWithItsDefaults) {
   EXPECT_TRUE(a.fail.misc && a.fail.rights && !a.fail.info && !a.fail.volumes);
   ASSERT_EQ(a.volumes.size(), 1u);
   EXPECT_EQ(a.volumes[0].number, 7);
-  EXPECT_EQ(a.volumes[0].totalBlocks, 4294967295u);
+  EXPECT_EQ(a.volumes[0].totalBlocks, 2147483647u);
   EXPECT_EQ(a.volumes[0].purgeableBlocks, 9u);
   EXPECT_EQ(a.volumes[0].sectorsPerBlock, 128);
   const ConnectionDescription& b = out.description.connections[1];
@@ -106,6 +108,15 @@ TEST(NetworkDescription, FaultsNameTheFileAndTheLine) {
       {"[[connection]]\n\nnumber = 1\x01\n", "net.toml:3: control character 0x01 is not allowed"},
       {std::string("# a\nb = \"\0\"\n", 11), "net.toml:2: control character 0x00 is not allowed"},
       {"\n  [[.connection]]\n", "net.toml:2: a table name must follow \"[\""},
+      {"# ok\n# a\x01 in a comment\n", "net.toml:2: control character 0x01 is not allowed"},
+      {"x = [[[}}}\n", "net.toml:1: \"}\" closes a \"[\""},
+      {"x = {a = [1}]\n", "net.toml:1: \"}\" closes a \"[\""},
+      {"\nx = 1 ]\n", "net.toml:2: \"]\" closes nothing"},
+      // Outside comments only ASCII: the parser's test for non-ASCII blanks fails on most other characters.
+      {"# B\xC3\xBCro\nx = 1 \xC2\xA1\n", "net.toml:2: only ASCII characters are allowed outside comments"},
+      {"\n\n\xC3\xA9 = 1\n", "net.toml:3: only ASCII characters are allowed outside comments"},
+      {connection("server", "server = \"B\xC3\xBCRO\""), "net.toml:3: only ASCII characters are allowed outside"},
+      {"s = \"\"\"\\\n\xE3\x80\x80x\"\"\"\n", "net.toml:2: only ASCII characters are allowed outside comments"},
       {"[ # no name\n", "net.toml:1: a table name must follow \"[\""},
       {connection("number", "number = 9"), "net.toml:2: \"number\" is 9, outside 1 to 8"},
       {connection("number", "number = 0"), "net.toml:2: \"number\" is 0, outside 1 to 8"},
@@ -134,8 +145,14 @@ TEST(NetworkDescription, FaultsNameTheFileAndTheLine) {
       {volume("name", "name = \"SIXTEEN_CHARS_XX\""), "net.toml:9: \"name\" must have 1 to 15 characters"},
       {volume("total_blocks", "total_blocks = 65536"), "net.toml:10: \"total_blocks\" is 65536, outside 0 to 65535"},
       {volume("free_dir_entries", "free_dir_entries = 70000", "", 4), "net.toml:13: \"free_dir_entries\" is 70000"},
-      {volume("free_blocks", "free_blocks = 4294967296", "", 3),
-       "net.toml:11: \"free_blocks\" is 4294967296, outside 0 to 4294967295"},
+      {volume("free_blocks", "free_blocks = 4294967295", "", 3),
+       "net.toml:11: \"free_blocks\" is 4294967295, outside 0 to 2147483647"},
+      {volume("total_blocks", "total_blocks = 2147483648", "", 3),
+       "net.toml:10: \"total_blocks\" is 2147483648, outside 0 to 2147483647"},
+      {volume("total_dir_entries", "total_dir_entries = 4294967295", "", 3),
+       "net.toml:12: \"total_dir_entries\" is 4294967295, outside 0 to 2147483647"},
+      {volume("free_blocks", "free_blocks = 2147483000", "purgeable_blocks = 648\n", 3),
+       "net.toml:14: free plus purgeable blocks are 2147483648, more than 2147483647"},
       {volume("free_dir_entries", ""), "net.toml:7: missing \"free_dir_entries\""},
       {volume("", "", "purgeable_blocks = 1\n"), "net.toml:14: \"purgeable_blocks\" is for version 3 servers only"},
       {volume("", "", "sectors_per_block = 8\n", 4), "net.toml:14: \"sectors_per_block\" is for version 3 servers only"},
@@ -151,7 +168,66 @@ TEST(NetworkDescription, FaultsNameTheFileAndTheLine) {
   }
   // The same shapes without the fault read cleanly, so each case fails for its own reason.
   EXPECT_TRUE(parseNetworkDescription(volume(), "net.toml").ok());
-  EXPECT_TRUE(parseNetworkDescription(volume("free_blocks", "free_blocks = 4294967295", "", 3), "net.toml").ok());
+  EXPECT_TRUE(parseNetworkDescription(volume("free_blocks", "free_blocks = 2147483000", "purgeable_blocks = 647\n", 3),
+                                      "net.toml").ok());
+}
+
+TEST(NetworkDescription, DeepNestingIsRefusedWithItsLineBeforeTheParserSeesIt) {
+  std::string deepKey = "a";
+  std::string deepHeader = "[a";
+  for (int i = 0; i < 200000; ++i) deepKey += ".a";
+  for (int i = 0; i < 200000; ++i) deepHeader += ".a";
+  struct Case { std::string text; std::string fault; };
+  const std::vector<Case> cases{
+      {"# deep\n" + deepKey + " = 1\n", "net.toml:2: a key or table name has more than 8 parts"},
+      {"\n\n" + deepHeader + "]\n", "net.toml:3: a key or table name has more than 8 parts"},
+      {"\n[[" + deepHeader.substr(1) + "]]\n", "net.toml:2: a key or table name has more than 8 parts"},
+      {"a . b.\"c.d\".'e'.f.g.h.i.j = 1\n", "net.toml:1: a key or table name has more than 8 parts"},
+      {"x = " + std::string(100000, '[') + "\n", "net.toml:1: lists and tables are nested more than 8 deep"},
+      {"x = {a = {b = {c = {d = {e = {f = {g = {h = {i = 1}}}}}}}}}\n",
+       "net.toml:1: lists and tables are nested more than 8 deep"},
+      {"x = [\n[\n[[[[[[[1]]]]]]]]]\n", "net.toml:3: lists and tables are nested more than 8 deep"},
+  };
+  for (const Case& c : cases) {
+    const DescriptionOutcome out = parseNetworkDescription(c.text, "net.toml");
+    EXPECT_EQ(out.fault, c.fault) << c.text.substr(0, 80);
+  }
+  // Dots inside strings, numbers and comments are no parts of a key, and brackets inside strings nest
+  // nothing: these reach the reader, which finds their own faults.
+  const std::vector<Case> shallow{
+      {"\"a.b.c.d.e.f.g.h.i.j\" = 1\n", "net.toml:1: unknown key \"a.b.c.d.e.f.g.h.i.j\""},
+      {"x = [1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5, 8.5, 9.5, 10.5]  # a.b.c.d.e.f.g.h.i.j\n",
+       "net.toml:1: unknown key \"x\""},
+      {"x = \"\"\"\n[[[[[[[[[[ a.b.c.d.e.f.g.h.i.j \\\"\"\" \"\"\"\ny = 1\n", "net.toml:1: unknown key \"x\""},
+      {"x = '''a.b.c.d.e.f.g.h.i.j [[[[[[[[[['''\n", "net.toml:1: unknown key \"x\""},
+      {"a.b.c.d.e.f.g.h = 1\n", "net.toml:1: unknown key \"a\""},
+      {"x = [[[[[[[[1]]]]]]]]\n", "net.toml:1: unknown key \"x\""},
+  };
+  for (const Case& c : shallow) {
+    const DescriptionOutcome out = parseNetworkDescription(c.text, "net.toml");
+    EXPECT_EQ(out.fault.rfind(c.fault, 0), 0u) << "got: " << out.fault << "\n" << c.text;
+  }
+}
+
+TEST(NetworkDescription, AFaultIsOneShortLine) {
+  const DescriptionOutcome longKey = parseNetworkDescription(std::string(5000, 'k') + " = 1\n", "net.toml");
+  EXPECT_EQ(longKey.fault.rfind("net.toml:1: unknown key \"kkkk", 0), 0u) << longKey.fault;
+  EXPECT_LE(longKey.fault.size(), 200u);
+  EXPECT_EQ(longKey.fault.substr(longKey.fault.size() - 3), "...");
+  const DescriptionOutcome oddName = parseNetworkDescription("x = 1\n", "net\x1b[2J.toml");
+  EXPECT_EQ(oddName.fault.rfind("net\\x1B[2J.toml:1: ", 0), 0u) << oddName.fault;
+}
+
+TEST(NetworkDescription, OnlyRegularFilesAreReadAndNothingBlocks) {
+  testing::TempDir dir;
+  // A reader that waited on a FIFO would hang here; the alarm turns that into a failure.
+  ::alarm(30);
+  const std::string fifo = dir.file("fifo.toml");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(readNetworkDescription(fifo).fault, fifo + ": not a regular file");
+  EXPECT_EQ(readNetworkDescription(dir.path()).fault, dir.path() + ": not a regular file");
+  EXPECT_EQ(readNetworkDescription("/dev/null").fault, "/dev/null: not a regular file");
+  ::alarm(0);
 }
 
 TEST(NetworkDescription, UnreadableFileNamesTheFileAndTheReason) {

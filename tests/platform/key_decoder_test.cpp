@@ -39,7 +39,7 @@ std::vector<PcKey> decode(std::string_view bytes) {
   KeyDecoder decoder;
   std::vector<PcKey> keys;
   decoder.feed(bytes, 1000, keys);
-  decoder.expire(1000 + KeyDecoder::kEscapeDelayMs, keys);
+  decoder.expire(1050, keys);  // everything pending is out 50 ms after its last byte
   return keys;
 }
 
@@ -119,32 +119,35 @@ TEST(KeyDecoder, EveryAltLetterGivesItsPcScanCode) {
 }
 
 TEST(KeyDecoder, LoneEscWaitsForTheDelay) {
+  // A lone Esc is out by 50 ms, and not before a few ms (an Alt prefix arrives as Esc and its letter, which a
+  // slow connection may split).
   KeyDecoder d;
   std::vector<PcKey> keys;
   d.feed("\e", 100, keys);
   EXPECT_TRUE(keys.empty());
   ASSERT_TRUE(d.deadlineMs().has_value());
-  EXPECT_EQ(*d.deadlineMs(), 100 + KeyDecoder::kEscapeDelayMs);
-  d.expire(100 + KeyDecoder::kEscapeDelayMs - 1, keys);
+  EXPECT_GE(*d.deadlineMs(), 105);
+  EXPECT_LE(*d.deadlineMs(), 150);
+  d.expire(105, keys);
   EXPECT_TRUE(keys.empty());
-  d.expire(100 + KeyDecoder::kEscapeDelayMs, keys);
+  d.expire(150, keys);
   EXPECT_EQ(shown(keys), shown({PcKey::character(27)}));
   EXPECT_FALSE(d.deadlineMs().has_value());
 }
 
 TEST(KeyDecoder, AltPrefixAgainstEscThenLetter) {
-  {  // the letter follows within the delay: Alt+X
+  {  // the letter follows 10 ms after the Esc: Alt+X
     KeyDecoder d;
     std::vector<PcKey> keys;
     d.feed("\e", 100, keys);
-    d.feed("x", 100 + KeyDecoder::kEscapeDelayMs - 1, keys);
+    d.feed("x", 110, keys);
     EXPECT_EQ(shown(keys), shown({PcKey::scanCode(scan::kAltX)}));
   }
-  {  // the letter comes later: Esc, then x
+  {  // the letter comes 300 ms later: Esc, then x
     KeyDecoder d;
     std::vector<PcKey> keys;
     d.feed("\e", 100, keys);
-    d.feed("x", 100 + KeyDecoder::kEscapeDelayMs, keys);
+    d.feed("x", 400, keys);
     EXPECT_EQ(shown(keys), shown({PcKey::character(27), PcKey::character('x')}));
   }
 }
@@ -177,7 +180,7 @@ TEST(KeyDecoder, PrefixesLeftAloneByTheTimeOut) {
     std::vector<PcKey> keys;
     d.feed(c.bytes, 0, keys);
     EXPECT_TRUE(keys.empty()) << shown(c.bytes);
-    d.expire(KeyDecoder::kEscapeDelayMs, keys);
+    d.expire(50, keys);
     EXPECT_EQ(shown(keys), shown(c.keys)) << "\"" << shown(c.bytes) << "\"";
     // nothing stays pending: the next key decodes on its own
     d.feed("a", 1000, keys);
@@ -189,7 +192,7 @@ TEST(KeyDecoder, RecoversFromAnEndlessSequence) {
   KeyDecoder d;
   std::vector<PcKey> keys;
   d.feed("\e[" + std::string(100, '1'), 0, keys);
-  d.expire(KeyDecoder::kEscapeDelayMs, keys);
+  d.expire(50, keys);
   EXPECT_FALSE(d.deadlineMs().has_value());
   d.feed("\e[A", 1000, keys);
   ASSERT_FALSE(keys.empty());

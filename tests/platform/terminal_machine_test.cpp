@@ -7,12 +7,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -272,18 +274,94 @@ TEST(TerminalMachine, KeysFromTheTerminal) {
   EXPECT_TRUE(has(pty.seen(), "\x1b[?1036h"));
 }
 
-TEST(TerminalMachine, OneBellPerAlert) {
+// VANTORIX_SOUND as a test wants it (nullptr: unset), put back afterwards.
+class SoundSetting {
+ public:
+  explicit SoundSetting(const char* value) {
+    if (const char* before = std::getenv(kName)) before_ = before;
+    if (value != nullptr) {
+      setenv(kName, value, 1);
+    } else {
+      unsetenv(kName);
+    }
+  }
+  ~SoundSetting() {
+    if (before_) {
+      setenv(kName, before_->c_str(), 1);
+    } else {
+      unsetenv(kName);
+    }
+  }
+  SoundSetting(const SoundSetting&) = delete;
+  SoundSetting& operator=(const SoundSetting&) = delete;
+
+ private:
+  static constexpr const char* kName = "VANTORIX_SOUND";
+  std::optional<std::string> before_;
+};
+
+// The alert: 700 Hz for a tick, a rest of two, 700 Hz for a tick.
+const Tone kAlert[] = {{700, 1}, {32767, 2}, {700, 1}};
+
+TEST(TerminalMachine, EachAlertIsOneBellWhateverCameJustBefore) {
+  SoundSetting automatic(nullptr);
   Pty pty;
   ASSERT_TRUE(pty.ok());
   TerminalMachine machine(pty.slave(), pty.slave(), "xterm-256color");
   runOnTerminal(machine, [](Machine& m) {
     m.present();
-    m.tone(880, 1);
-    m.tone(32767, 1);  // a rest within the alert
-    m.tone(660, 1);
+    m.playTune(kAlert);
+    m.playTune(kAlert);  // a second alert straight after the first: heard again
+    m.tone(32767, 1);    // a rest alone sounds nothing
   });
   const std::string out = pty.seen();
-  EXPECT_EQ(std::count(out.begin(), out.end(), '\a'), 1) << out;
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\a'), 2) << out;
+  EXPECT_FALSE(has(out, "\x1b[10;")) << "no console pitch on another terminal";
+}
+
+TEST(TerminalMachine, SoundSettingChoosesTheConsoleTonesTheBellOrSilence) {
+  struct Case {
+    const char* setting;
+    const char* term;
+    bool tones;  // each sounding tone as pitch, length and bell; else at most one bell per alert
+    int bells;
+  };
+  const Case cases[] = {
+      {nullptr, "linux", true, 2},           {nullptr, "xterm-256color", false, 1},
+      {"bell", "linux", false, 1},           {"off", "linux", false, 0},
+      {"OFF", "xterm-256color", false, 0},   {"tones", "xterm-256color", true, 2},
+      {"loud", "xterm-256color", false, 1},  // a value it does not know: as unset
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.setting ? c.setting : "unset") + " on " + c.term);
+    SoundSetting setting(c.setting);
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    TerminalMachine machine(pty.slave(), pty.slave(), c.term);
+    const int status = runOnTerminal(machine, [](Machine& m) {
+      m.present();
+      m.playTune(kAlert);
+      std::raise(SIGTERM);  // and the program ends from outside
+      m.waitForInput(-1);
+    });
+    EXPECT_EQ(status, 128 + SIGTERM);
+    const std::string out = pty.seen();
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\a'), c.bells) << out;
+    const std::string tone = "\x1b[10;700]\x1b[11;55]\a";
+    const auto first = out.find(tone);
+    const auto reset = out.rfind("\x1b[10]\x1b[11]");
+    if (c.tones) {
+      ASSERT_NE(first, std::string::npos) << out;
+      const auto second = out.find(tone, first + tone.size());
+      ASSERT_NE(second, std::string::npos) << out;
+      EXPECT_FALSE(has(out, "\x1b[10;32767]")) << "a rest is silence";
+      ASSERT_NE(reset, std::string::npos) << "the console's own pitch and length come back";
+      EXPECT_GT(reset, second);
+    } else {
+      EXPECT_FALSE(has(out, "\x1b[10;")) << out;
+      EXPECT_EQ(reset, std::string::npos);
+    }
+  }
 }
 
 TEST(TerminalMachine, FortyThreeRowsOnlyWhenTheTerminalHasThem) {

@@ -62,6 +62,30 @@ TEST(DosShell, HandsTheTerminalToTheCommandProcessorUnderABlankScreenWithTheNoti
   }
 }
 
+TEST(DosShell, CommandProcessorIsComspecElseTheUsersShellElseSh) {
+  struct Case {
+    const char* comspec;  // nullptr: not set
+    const char* shell;
+    const char* runs;
+  };
+  const Case cases[] = {
+      {nullptr, "/bin/bash", "/bin/bash"},
+      {"/usr/bin/dash", "/bin/bash", "/usr/bin/dash"},
+      {"", "/bin/bash", "/bin/bash"},  // an empty variable names nothing
+      {nullptr, "", "/bin/sh"},
+      {nullptr, nullptr, "/bin/sh"},
+  };
+  for (const Case& c : cases) {
+    HeadlessMachine m;
+    Program p(m);
+    if (c.comspec != nullptr) m.env["COMSPEC"] = c.comspec;
+    if (c.shell != nullptr) m.env["SHELL"] = c.shell;
+    runDosShell(p);
+    EXPECT_EQ(m.interactiveRuns, (std::vector<std::string>{c.runs}))
+        << "COMSPEC " << (c.comspec ? c.comspec : "unset") << ", SHELL " << (c.shell ? c.shell : "unset");
+  }
+}
+
 TEST(DosShell, AProcessorThatCannotStartLeavesThePageAsBefore) {
   HeadlessMachine m;
   Program p(m);

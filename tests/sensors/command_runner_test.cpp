@@ -1,10 +1,17 @@
 // The command processor run on the headless machine: real processes, scripted keys.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 
 #include "platform/headless/headless_machine.h"
+#include "platform/program_exit.h"
+#include "platform/running_command.h"
 
 namespace vx {
 namespace {
@@ -96,6 +103,111 @@ TEST(CommandRunner, BackgroundChildHoldingTheOutputDoesNotHoldTheRun) {
   EXPECT_TRUE(out.started);
   EXPECT_EQ(out.exitCode, 4);
   EXPECT_NE(pageText(m).find("started"), std::string::npos);
+}
+
+TEST(CommandRunner, CtrlCTypedBeforeTheRunLeavesTheCommandAloneAndStaysQueued) {
+  HeadlessMachine m;
+  m.type(PcKey::character(3));
+  m.type(PcKey::scanCode(0));
+  m.type(PcKey::character('x'));
+  ProcessOutcome out = m.runCommand("/bin/sh", "sleep 0.3; exit 0");
+  ASSERT_TRUE(out.started);
+  EXPECT_FALSE(out.signalled) << out.signal;
+  EXPECT_EQ(out.exitCode, 0);
+  ASSERT_EQ(m.keys.size(), 3u);
+  EXPECT_EQ(m.keys.pop(), PcKey::character(3));
+  EXPECT_EQ(m.keys.pop(), PcKey::scanCode(0));
+  EXPECT_EQ(m.keys.pop(), PcKey::character('x'));
+}
+
+// A process that is still there: not gone and not a zombie waiting for its parent (init in a container may be
+// slow to reap the orphans).
+bool running(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const auto close = line.rfind(')');
+  if (close == std::string::npos || close + 2 >= line.size()) return false;
+  return line[close + 2] != 'Z' && line[close + 2] != 'X';
+}
+
+// Waits, with a generous limit, for a process to be gone.
+bool goneSoon(pid_t pid) {
+  for (int i = 0; i < 1000 && running(pid); ++i) ::usleep(10'000);
+  return !running(pid);
+}
+
+// A headless machine that calls `during` at each wait of a run once the command has written its pid file.
+class WatchedMachine : public HeadlessMachine {
+ public:
+  std::string pidFile;
+  std::function<void(pid_t)> during;
+  pid_t seen = 0;
+  bool waitForInput(std::int64_t timeout_ms) override {
+    std::ifstream in(pidFile);
+    pid_t pid = 0;
+    if (seen == 0 && (in >> pid) && pid > 0) {
+      seen = pid;
+      during(pid);
+    }
+    return HeadlessMachine::waitForInput(timeout_ms);
+  }
+};
+
+struct GroupCase {
+  const char* what;
+  const char* command;  // writes the pid of the process to watch into the file named P
+};
+const GroupCase kGroupCases[] = {
+    {"the processor itself", "echo $$ >\"$P\"; sleep 30; exit 0"},
+    {"a program the processor left in the background", "sleep 30 & echo $! >\"$P\"; wait"},
+    {"a group that ignores SIGTERM", "trap '' TERM; sleep 30 & echo $! >\"$P\"; wait"},
+};
+
+TEST(CommandRunner, ProgramEndingDuringARunEndsTheCommandsWholeGroup) {
+  const std::string pidFile = std::filesystem::temp_directory_path() / ("vx-group-" + std::to_string(getpid()));
+  for (const GroupCase& c : kGroupCases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(pidFile);
+    WatchedMachine m;
+    m.pidFile = pidFile;
+    m.during = [](pid_t) { throw ProgramExit{128 + SIGTERM, false, {}}; };
+    bool ended = false;
+    try {
+      m.runCommand("/bin/sh", std::string("P=") + pidFile + "; " + c.command);
+    } catch (const ProgramExit& end) {
+      ended = end.status == 128 + SIGTERM;
+    }
+    EXPECT_TRUE(ended) << "the end of the program passes through the run";
+    ASSERT_NE(m.seen, 0);
+    EXPECT_TRUE(goneSoon(m.seen)) << "pid " << m.seen << " outlived the program";
+    EXPECT_EQ(runningCommand(), 0);
+  }
+  std::filesystem::remove(pidFile);
+}
+
+TEST(CommandRunner, SignalHandlersEndTheRunningGroupThroughItsSlot) {
+  // What a fatal-signal handler does in the middle of a run: the noted group ends, and the run then finds
+  // its processor gone and reports an abnormal end.
+  const std::string pidFile = std::filesystem::temp_directory_path() / ("vx-slot-" + std::to_string(getpid()));
+  for (const GroupCase& c : kGroupCases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(pidFile);
+    WatchedMachine m;
+    m.pidFile = pidFile;
+    pid_t noted = 0;
+    m.during = [&](pid_t) {
+      noted = runningCommand();
+      endRunningCommand();
+    };
+    const ProcessOutcome out = m.runCommand("/bin/sh", std::string("P=") + pidFile + "; " + c.command);
+    EXPECT_GT(noted, 0) << "the running group was noted";
+    ASSERT_NE(m.seen, 0);
+    EXPECT_TRUE(goneSoon(m.seen)) << "pid " << m.seen;
+    EXPECT_TRUE(out.signalled || out.exitCode >= 128) << out.exitCode;
+    EXPECT_EQ(runningCommand(), 0);
+  }
+  std::filesystem::remove(pidFile);
 }
 
 }  // namespace

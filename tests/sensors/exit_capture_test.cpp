@@ -1,10 +1,9 @@
-// The exit-code capture: what a command's end answers, and the arm/take contract.
+// The exit-code capture: the answer each way a command can end gives the sensor runner.
 #include <gtest/gtest.h>
 
 #include <csignal>
 
-#include "core/program.h"
-#include "platform/headless/headless_machine.h"
+#include "platform/machine.h"
 #include "sensors/sensor_runner.h"
 
 namespace vx {
@@ -36,27 +35,6 @@ TEST(ExitCapture, AnswerOfEachWayACommandEnds) {
         << "started " << c.outcome.started << " signalled " << c.outcome.signalled << " code "
         << c.outcome.exitCode << " signal " << c.outcome.signal;
   }
-}
-
-TEST(ExitCapture, FirstAnswerAfterArmingStandsAndALaterRunWithoutOneKeepsIt) {
-  HeadlessMachine m;
-  Program p(m);
-  SensorRunner& s = p.sensors;
-  EXPECT_EQ(s.takeExitCapture(), (ExitCapture{0, 0}));  // nothing caught yet
-
-  s.armExitCapture();
-  s.exitCodeHook({0, 2});
-  s.exitCodeHook({0, 0});  // a second answer in the same run is not taken
-  EXPECT_EQ(s.takeExitCapture(), (ExitCapture{0, 2}));
-
-  s.exitCodeHook({0, 7});  // not armed: nothing is caught
-  s.armExitCapture();
-  s.armExitCapture();      // arming twice loses nothing
-  EXPECT_EQ(s.takeExitCapture(), (ExitCapture{0, 2}));
-
-  s.armExitCapture();
-  s.exitCodeHook({1, 2});
-  EXPECT_EQ(s.takeExitCapture(), (ExitCapture{1, 2}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdio>
 
 #include "sensors/record_lines.h"
 #include "tests/sensors/sensor_fixture.h"
@@ -58,7 +60,7 @@ TEST(RecordLines, AverageIsTheRoundedSumOverTheCountTruncated) {
 TEST(RecordLines, FreeMegabytesWithoutOverflow) {
   EXPECT_DOUBLE_EQ(freeMegabytes(3000, 4096), 12.29);
   EXPECT_DOUBLE_EQ(freeMegabytes(600000, 4096), 2457.6);  // 2 457 600 000 bytes: past a signed 32-bit
-  EXPECT_DOUBLE_EQ(freeMegabytes(INT32_MAX, INT32_MAX), std::floor(4611686014132420609.0 / 1e4 + 0.5) / 100);
+  EXPECT_NEAR(freeMegabytes(INT32_MAX, INT32_MAX), 4611686014132.42, 1e-3);  // 4 611 686 014 132 420 609 bytes
   EXPECT_DOUBLE_EQ(freeMegabytes(0, 4096), 0);
 }
 
@@ -81,10 +83,12 @@ TEST(RecordLines, VolumeLine) {
   volumes[0] = volume("SYS", 1234, 3000, 4096);
   volumes[1] = volume("BIG", 0, 600000, 4096);
   volumes[3] = volume("VOL3", 5, 1, 512);    // entry 2 unnamed: skipped
+  volumes[4] = volume("HALF", 7, 1703000, 50);  // 85 150 000 bytes: the last binary digit of 85.15 stays unseen
   volumes[5] = volume("SIXTH", 1, 1, 4096);  // beyond entry 4: not recorded
   RecordedServer fs1{"FS1     ", false, 92, 4, 5};
   EXPECT_EQ(volumeLine(at(1992, 12, 12, 10, 15, 30), fs1, volumes),
-            "\"12-12-1992\",\"10:15:30\",FS1, 5 ,SYS, 1234 , 12.29 ,BIG, 0 , 2457.6 ,VOL3, 5 , 0 \r\n");
+            "\"12-12-1992\",\"10:15:30\",FS1, 5 ,SYS, 1234 , 12.29 ,BIG, 0 , 2457.6 ,VOL3, 5 , 0 ,HALF, 7 , 85.15 "
+            "\r\n");
   EXPECT_EQ(volumeLine(at(1992, 12, 12, 10, 15, 30), fs1, VolumeTable{}),
             "\"12-12-1992\",\"10:15:30\",FS1, 5 \r\n");
 }
@@ -304,8 +308,9 @@ TEST_F(RecorderTest, AFullFilesystemLosesWholeRecordsAndNeverTearsALine) {
   EXPECT_EQ(volAfter.substr(volAfter.size() - vol[4].size() - vol[5].size()), vol[4] + vol[5]);
 }
 
-// A home the records cannot be written to: they are lost without a word and the sensors go on.
-void expectRecordsLostAndRunGoesOn(testing::SensorProgram& t, Program& p, HeadlessMachine& m) {
+// A home the records cannot be written to: they are lost without a word and the sensors go on. Returns what
+// went wrong, empty when nothing did (it also runs in a child process, which reports through a pipe).
+std::string recordsLostAndRunGoesOn(testing::SensorProgram& t, Program& p, HeadlessMachine& m) {
   addServer(p, "FS1", 92, 4, 5);
   t.setSensor(1, "S", "exit 1");
   p.recordingOn = true;
@@ -313,23 +318,62 @@ void expectRecordsLostAndRunGoesOn(testing::SensorProgram& t, Program& p, Headle
     m.advanceMs(1000);
     p.sensors.runSensors(true);
   }
-  EXPECT_GE(p.sensors.lastSensorRun, 36004);  // every run went through to its end
-  EXPECT_EQ(p.sensors.lastTroubleCount, 1);
-  EXPECT_EQ(m.page.cell(24, 2).ch, 219);
-  EXPECT_FALSE(t.fileThere("121292.CPU"));
-  EXPECT_FALSE(t.fileThere("121292.VOL"));
+  std::string wrong;
+  if (p.sensors.lastSensorRun < 36004) wrong += "a run stopped short; ";  // every run went through to its end
+  if (p.sensors.lastTroubleCount != 1) wrong += "the trouble count is not 1; ";
+  if (m.page.cell(24, 2).ch != 219) wrong += "no yellow bar; ";
+  if (t.fileThere("121292.CPU")) wrong += "121292.CPU was written; ";
+  if (t.fileThere("121292.VOL")) wrong += "121292.VOL was written; ";
+  return wrong;
+}
+
+// Root writes into a read-only folder all the same: the run then goes in a child process that has given up
+// root for the unprivileged user "nobody" (65534), as an operator without rights on the folder would.
+std::string recordsLostWithoutRoot(testing::SensorProgram& t, Program& p, HeadlessMachine& m, bool& ran) {
+  int report[2];
+  if (::pipe(report) != 0) return "no pipe";
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child < 0) return "no fork";
+  if (child == 0) {
+    ::close(report[0]);
+    std::string wrong;
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0 || ::access(t.home.c_str(), W_OK) == 0) {
+      wrong = "\x01";  // cannot give up root here
+    } else {
+      wrong = recordsLostAndRunGoesOn(t, p, m);
+    }
+    [[maybe_unused]] const ssize_t n = ::write(report[1], wrong.data(), wrong.size());
+    ::_exit(0);
+  }
+  ::close(report[1]);
+  std::string wrong;
+  char buffer[256];
+  ssize_t n;
+  while ((n = ::read(report[0], buffer, sizeof buffer)) > 0) wrong.append(buffer, static_cast<std::size_t>(n));
+  ::close(report[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ran = wrong != "\x01";
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the child did not end normally";
+  return ran ? wrong : "";
 }
 
 TEST_F(RecorderTest, ReadOnlyHomeLosesTheRecords) {
   ASSERT_EQ(::chmod(home.c_str(), 0555), 0);
-  if (::access(home.c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that ignore the read-only mode";
-  expectRecordsLostAndRunGoesOn(*this, *p, m);
+  if (::access(home.c_str(), W_OK) != 0) {
+    EXPECT_EQ(recordsLostAndRunGoesOn(*this, *p, m), "");
+    return;
+  }
+  bool ran = false;
+  EXPECT_EQ(recordsLostWithoutRoot(*this, *p, m, ran), "");
+  if (!ran) GTEST_SKIP() << "running with rights that ignore the read-only mode and cannot give them up";
 }
 
 TEST_F(RecorderTest, HomeThatIsNoDirectoryLosesTheRecords) {
   std::ofstream(home + "/plain") << "x";
   p->homeDir = home + "/plain/";
-  expectRecordsLostAndRunGoesOn(*this, *p, m);
+  EXPECT_EQ(recordsLostAndRunGoesOn(*this, *p, m), "");
 }
 
 }  // namespace

@@ -92,6 +92,17 @@ TEST_F(SensorRunnerTest, CtrlCTypedWhileACommandRunsEndsItRedAndCounted) {
   EXPECT_EQ(m.keys.pop(), PcKey::character('q'));
 }
 
+TEST_F(SensorRunnerTest, CtrlCLeftInTheBufferBeforeTheRunInterruptsNothing) {
+  setSensor(1, "SLOW", "sleep 0.3");
+  m.type(PcKey::character(3));
+  p->sensors.runSensors(false);
+  EXPECT_TRUE(span(24, 2, 13, kBlank, kGreen));
+  EXPECT_EQ(p->sensors.lastTroubleCount, 0);
+  EXPECT_TRUE(m.tones.empty());
+  ASSERT_EQ(m.keys.size(), 1u);  // left for the monitor, which ignores it
+  EXPECT_EQ(m.keys.pop(), PcKey::character(3));
+}
+
 TEST_F(SensorRunnerTest, TitleIsCentredAndYellowWhileItsCommandRuns) {
   setSensor(1, "ABCDEF", "sleep 0.1");
   setSensor(2, "ABCDEF", "sleep 0.1");
@@ -186,6 +197,15 @@ TEST_F(SensorRunnerTest, ComspecNamesTheProcessorAndGetsTheWholeField) {
   ASSERT_EQ(::chmod(processor.c_str(), 0755), 0);
   m.env["COMSPEC"] = processor;
   setSensor(1, "S", "short");
+  p->sensors.runSensors(true);
+  EXPECT_TRUE(span(24, 2, 13, kSolid, kYellow));
+}
+
+TEST_F(SensorRunnerTest, TheUsersShellIsNotTheSensorsProcessor) {
+  // Sensor commands mean the same for every user: SHELL, which the command shell of Alt+D honours, names
+  // nothing here.
+  m.env["SHELL"] = home + "/no-such-shell";
+  setSensor(1, "S", "exit 1");
   p->sensors.runSensors(true);
   EXPECT_TRUE(span(24, 2, 13, kSolid, kYellow));
 }

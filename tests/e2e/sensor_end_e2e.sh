@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The program ends from outside while a sensor command runs: one SIGTERM (the main flow ends the command), and
+# two at once (the second usually finds the first not yet acted on, and the signal handler ends the command and
+# the program itself). Afterwards nothing of the command is left, and the terminal is back in its normal state.
+# Usage: sensor_end_e2e.sh <program-folder> <source-dir>
+set -euo pipefail
+
+program_dir=${1:?program folder}
+[ -x "$program_dir/vantorix" ] || { echo "no program in $program_dir"; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
+e2e_setup "$program_dir" sensor-end
+
+# One 60-byte record: a 10-character title and a 50-character command, blank-padded. The command notes the
+# monitor's pid, its own and that of a program it leaves in the background, then waits for ever.
+record() { printf '%-10.10s%-50.50s' "$1" "$2"; }
+command='echo $PPID $$ >p; sleep 4242 & echo $! >q; wait'
+[ ${#command} -le 50 ] || { echo "the command is ${#command} characters"; exit 1; }
+# Settings: every field 0 (its default) but a sample interval of half a second: the sensor runs at once.
+settings() {
+  printf '\0%.0s' $(seq 28) >"$work/VANTORIX.CFG"
+  printf '\0\0\0\077' >>"$work/VANTORIX.CFG"
+}
+
+pane() { tmx capture-pane -p -t e2e; }
+wait_for() {
+  local deadline=$((SECONDS + $2)) text
+  while :; do
+    text=$(pane)
+    grep -qF -- "$1" <<<"$text" && return 0
+    if ((SECONDS >= deadline)); then
+      echo "timed out waiting for: $1"
+      echo "---- pane ----"
+      pane
+      return 1
+    fi
+    sleep 0.2
+  done
+}
+# A process that is still there (a zombie waiting for its reaper counts as gone).
+running() {
+  local state
+  state=$(awk '{ sub(/.*\) /, ""); print substr($0, 1, 1) }' "/proc/$1/stat" 2>/dev/null) || return 1
+  [ -n "$state" ] && [ "$state" != Z ] && [ "$state" != X ]
+}
+
+for times in 1 2; do
+  signal="TERM x$times"
+  rm -f "$work"/p "$work"/q
+  record "SLOW" "$command" >"$work/SENSORS.CFG"
+  settings
+  tmx new-session -d -x 80 -y 25 -s e2e "cd '$work' && ./vantorix /D; echo vx-ended-\$?; sleep 60"
+  wait_for "Press Esc to start" 30
+  tmx send-keys -t e2e Escape
+
+  deadline=$((SECONDS + 30))
+  until [ -s "$work/p" ] && [ -s "$work/q" ]; do
+    if ((SECONDS >= deadline)); then echo "[$signal] the sensor command never started"; pane; exit 1; fi
+    sleep 0.1
+  done
+  read -r monitor processor <"$work/p"
+  read -r background <"$work/q"
+  running "$processor" && running "$background" || { echo "[$signal] the command is not running"; exit 1; }
+
+  if [ "$times" = 1 ]; then kill -TERM "$monitor"; else kill -TERM "$monitor"; kill -TERM "$monitor"; fi
+  wait_for "vx-ended-143" 30
+
+  for pid in "$processor" "$background"; do
+    deadline=$((SECONDS + 15))
+    while running "$pid"; do
+      if ((SECONDS >= deadline)); then
+        echo "[$signal] process $pid of the sensor command outlived the program: $(cat "/proc/$pid/cmdline" | tr '\0' ' ')"
+        kill -KILL "$pid" 2>/dev/null || true
+        exit 1
+      fi
+      sleep 0.1
+    done
+  done
+  # The terminal is given back: the normal screen, the cursor shown, and the monitor's screen gone.
+  [ "$(tmx display-message -p -t e2e '#{alternate_on}')" = 0 ] || { echo "[$signal] still on the alternate screen"; exit 1; }
+  [ "$(tmx display-message -p -t e2e '#{cursor_flag}')" = 1 ] || { echo "[$signal] the cursor stayed hidden"; exit 1; }
+  if pane | grep -qF "VANTORIX  File"; then echo "[$signal] the monitor's screen stayed"; pane; exit 1; fi
+  tmx kill-session -t e2e
+done
+echo "sensor end e2e: passed"

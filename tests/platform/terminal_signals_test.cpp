@@ -1,0 +1,77 @@
+// The emergency restore of the terminal: a crash gives the terminal back even when the crash is a stack
+// overflow, which leaves no room on the program's own stack for the handler.
+#include "platform/terminal/terminal_signals.h"
+
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+
+namespace vx {
+namespace {
+
+// Recurses until the stack is gone; the sum after the call keeps it from becoming a loop.
+[[gnu::noinline]] int overflow(int depth) {
+  volatile char frame[1024];
+  frame[0] = static_cast<char>(depth);
+  if (depth == -1) return 0;
+  return overflow(depth + 1) + frame[0];
+}
+
+constexpr int kNoHandlerOfOurs = 77;
+
+TEST(SignalWatch, AStackOverflowStillGivesTheTerminalBack) {
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(master);
+    SignalWatch watch(slave);
+    struct sigaction current {};
+    sigaction(SIGSEGV, nullptr, &current);
+    if (current.sa_handler == SIG_DFL) _exit(kNoHandlerOfOurs);  // a sanitizer keeps the signal for itself
+    watch.setRestoreSequence("<restored>");
+    termios raw{};
+    tcgetattr(slave, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(slave, TCSANOW, &raw);
+    // A small stack, so the overflow comes at once.
+    const rlimit small{1 << 20, 1 << 20};
+    setrlimit(RLIMIT_STACK, &small);
+    _exit(overflow(0));
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == kNoHandlerOfOurs) {
+    close(master);
+    close(slave);
+    GTEST_SKIP() << "another crash handler is installed (sanitizer build)";
+  }
+  ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+  EXPECT_EQ(WTERMSIG(status), SIGSEGV) << "the crash ends the program with its own signal";
+
+  fcntl(master, F_SETFL, O_NONBLOCK);
+  std::string out;
+  char buffer[256];
+  ssize_t n = 0;
+  while ((n = read(master, buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
+  EXPECT_NE(out.find("<restored>"), std::string::npos) << "the restore bytes reached the terminal";
+  termios after{};
+  ASSERT_EQ(tcgetattr(slave, &after), 0);
+  EXPECT_NE(after.c_lflag & ECHO, 0u) << "echo is on again";
+  EXPECT_NE(after.c_lflag & ICANON, 0u) << "line editing is on again";
+  close(master);
+  close(slave);
+}
+
+}  // namespace
+}  // namespace vx
