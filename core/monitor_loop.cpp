@@ -142,7 +142,7 @@ void Monitor::checkKey() {
       prog_.machine.console.setColours(7, 0);
       prog_.machine.console.clear();
       prog_.end(0);
-    case scan::kAltD: runDosShell(prog_); break;
+    case scan::kAltD: runDosShell(prog_.machine, prog_.windows); break;
     default: break;
   }
 }
