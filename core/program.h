@@ -48,11 +48,11 @@ struct Program {
   HelpViewer help{machine, screen, windows, status};
   FieldEditor fields{machine, screen, windows, help, status};
   NetWare nw{*this};
-  MenuTable menu{*this};
-  MenuBar menuBar{*this};
-  Dispatcher dispatcher{*this};
-  SensorRunner sensors{*this};
+  MenuTable menu{status};
+  MenuBar menuBar{machine, screen, windows, help, menu, status};
   Recorder recorder{*this};
+  SensorRunner sensors{*this};
+  Dispatcher dispatcher{machine, windows, fields, menu, menuBar, store, sensors, status};
   Monitor monitor{*this};
 
   // Ends the program: unwinds to main with the exit status.
