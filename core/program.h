@@ -47,7 +47,7 @@ struct Program {
   WindowStack windows{machine, screen};
   HelpViewer help{machine, screen, windows, status};
   FieldEditor fields{machine, screen, windows, help, status};
-  NetWare nw{*this};
+  NetWare nw{machine, status};
   MenuTable menu{status};
   MenuBar menuBar{machine, screen, windows, help, menu, status};
   Recorder recorder{*this};

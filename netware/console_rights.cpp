@@ -1,5 +1,4 @@
 // The console rights check made once at start-up.
-#include "core/program.h"
 #include "netware/nw.h"
 
 namespace vx {

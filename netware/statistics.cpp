@@ -1,7 +1,6 @@
 // Server and volume statistics: CPU utilization, connections in use, the volume table.
 #include <cstring>
 
-#include "core/program.h"
 #include "netware/nw.h"
 #include "platform/netware_layouts.h"
 
