@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "common/alert.h"
 #include "common/numbers.h"
-#include "core/alert.h"
 #include "core/monitor.h"
 #include "core/program.h"
 #include "screen/dos_shell.h"

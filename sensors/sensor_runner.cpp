@@ -6,8 +6,8 @@
 #include <array>
 #include <string>
 
+#include "common/alert.h"
 #include "common/numbers.h"
-#include "core/alert.h"
 #include "core/program.h"
 
 namespace vx {
