@@ -38,9 +38,9 @@ std::int32_t SensorRunner::secondsNow() {
 }
 
 ExitCapture SensorRunner::runCommandField(const std::string& command) {
-  armExitCapture();
-  exitCodeHook(exitAnswerOf(prog_.machine.runCommand(commandProcessor(prog_.machine), command)));
-  return takeExitCapture();
+  capture_.armExitCapture();
+  capture_.exitCodeHook(exitAnswerOf(prog_.machine.runCommand(commandProcessor(prog_.machine), command)));
+  return capture_.takeExitCapture();
 }
 
 void SensorRunner::runSensors(bool force) {
