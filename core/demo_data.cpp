@@ -39,9 +39,9 @@ void Monitor::buildDemoServers(bool showIntroduction) {
   for (int i = 1; i <= kDemoServers; ++i) {
     ServerSlot slot;
     slot.name = padRight("FS" + std::to_string(i), 8);
-    servers[static_cast<std::size_t>(i)] = slot;
+    prog_.servers.slots[static_cast<std::size_t>(i)] = slot;
   }
-  serverCount = kDemoServers;
+  prog_.servers.count = kDemoServers;
 }
 
 void Monitor::fillDemoVolumes() {

@@ -53,7 +53,7 @@ void Monitor::monitorLoop() {
 }
 
 void Monitor::buildServerList() {
-  serverCount = 0;
+  prog_.servers.count = 0;
   if (prog_.demoMode) {
     buildDemoServers(true);
     return;
@@ -67,25 +67,25 @@ void Monitor::buildServerList() {
   for (int c = 1; c <= kConnections; ++c) {
     nw.setPreferredConnection(c);
     if (nw.getPreferredConnection() != c) continue;
-    ++serverCount;
-    ServerSlot& slot = servers[static_cast<std::size_t>(serverCount)];
+    ++prog_.servers.count;
+    ServerSlot& slot = prog_.servers.slots[static_cast<std::size_t>(prog_.servers.count)];
     slot.name = padRight(nw.getServerName().substr(0, 8), 8);
     slot.connectionId = static_cast<float>(c);
   }
   // With more connections than places the lowest connection numbers stay.
-  if (serverCount > prog_.maxServers) serverCount = prog_.maxServers;
+  if (prog_.servers.count > prog_.maxServers) prog_.servers.count = prog_.maxServers;
 }
 
 void Monitor::runPass() {
   alertCount = 0;
-  if (serverCount == 0) {
+  if (prog_.servers.count == 0) {
     // Nothing to poll: keys, the clock and the end-of-pass work still go on, so Alt+X and the menus work.
     checkKey();
     showClock();
     endOfPass();
     return;
   }
-  for (int i = 1; i <= serverCount; ++i) {
+  for (int i = 1; i <= prog_.servers.count; ++i) {
     serverTurn(i);
     checkKey();
     showClock();
@@ -95,7 +95,7 @@ void Monitor::runPass() {
 
 void Monitor::serverTurn(int i) {
   NetWare& nw = prog_.nw;
-  ServerSlot& slot = servers[static_cast<std::size_t>(i)];
+  ServerSlot& slot = prog_.servers.slots[static_cast<std::size_t>(i)];
   turnSlot = i;
   nw.setPreferredConnection(static_cast<int>(slot.connectionId));
   turnName = trimRight(slot.name);

@@ -33,6 +33,7 @@ struct Program {
   Machine& machine;
 
   SharedStatus status;
+  ServerTable servers;
   // Transitional names for the fields of status, for the components not yet handed it.
   std::string& homeDir = status.homeDir;
   bool& demoMode = status.demoMode;
@@ -50,7 +51,7 @@ struct Program {
   NetWare nw{machine, status};
   MenuTable menu{status};
   MenuBar menuBar{machine, screen, windows, help, menu, status};
-  Recorder recorder{*this};
+  Recorder recorder{machine, servers, status};
   SensorRunner sensors{*this};
   Dispatcher dispatcher{machine, windows, fields, menu, menuBar, store, sensors, status};
   Monitor monitor{*this};

@@ -173,8 +173,8 @@ TEST_F(StartUpTest, KeyDuringTheBannerCutsTheWaitAndStaysQueued) {
   const auto result = start("/D");
   ASSERT_TRUE(result.exit.has_value());
   EXPECT_EQ(m.nowMs(), started);
-  EXPECT_EQ(p.monitor.servers[1].sampleCount, 1) << "Alt+X acted after the first server";
-  EXPECT_EQ(p.monitor.servers[2].sampleCount, 0);
+  EXPECT_EQ(p.servers.slots[1].sampleCount, 1) << "Alt+X acted after the first server";
+  EXPECT_EQ(p.servers.slots[2].sampleCount, 0);
 }
 
 TEST_F(StartUpTest, HighResolutionOnlyWhenTheDisplayHasFortyThreeRows) {

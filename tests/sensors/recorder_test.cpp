@@ -96,7 +96,7 @@ TEST(RecordLines, VolumeLine) {
 using RecorderTest = testing::SensorProgram;
 
 void addServer(Program& p, std::string_view name, double sum, std::int16_t count, float connections) {
-  ServerSlot& slot = p.monitor.servers[static_cast<std::size_t>(++p.monitor.serverCount)];
+  ServerSlot& slot = p.servers.slots[static_cast<std::size_t>(++p.servers.count)];
   slot.name = padRight(name, 8);
   slot.utilizationSum = sum;
   slot.sampleCount = count;
