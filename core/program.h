@@ -52,7 +52,7 @@ struct Program {
   MenuTable menu{status};
   MenuBar menuBar{machine, screen, windows, help, menu, status};
   Recorder recorder{machine, servers, status};
-  SensorRunner sensors{*this};
+  SensorRunner sensors{machine, screen, store, recorder, status};
   Dispatcher dispatcher{machine, windows, fields, menu, menuBar, store, sensors, status};
   Monitor monitor{*this};
 

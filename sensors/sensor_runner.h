@@ -3,15 +3,21 @@
 #include <cstdint>
 #include <string>
 
+#include "common/settings_store.h"
+#include "common/shared_status.h"
+#include "platform/machine.h"
+#include "screen/screen.h"
 #include "sensors/exit_capture.h"
+#include "sensors/recorder.h"
 
 namespace vx {
 
-struct Program;
 
 class SensorRunner {
  public:
-  explicit SensorRunner(Program& program) : prog_(program) {}
+  SensorRunner(Machine& machine, Screen& screen, const SettingsStore& store, Recorder& recorder,
+               const SharedStatus& status)
+      : machine_(machine), screen_(screen), store_(store), recorder_(recorder), status_(status) {}
 
   void runSensors(bool force);
 
@@ -23,7 +29,11 @@ class SensorRunner {
   ExitCapture runCommandField(const std::string& command);
   std::int32_t secondsNow();
 
-  Program& prog_;
+  Machine& machine_;
+  Screen& screen_;
+  const SettingsStore& store_;
+  Recorder& recorder_;
+  const SharedStatus& status_;  // the sensor row, and whether a run is recorded
   ExitCodeCapture capture_;
 };
 
