@@ -54,7 +54,7 @@ void Monitor::monitorLoop() {
 
 void Monitor::buildServerList() {
   prog_.servers.count = 0;
-  if (prog_.demoMode) {
+  if (prog_.status.demoMode) {
     buildDemoServers(true);
     return;
   }
@@ -73,7 +73,7 @@ void Monitor::buildServerList() {
     slot.connectionId = static_cast<float>(c);
   }
   // With more connections than places the lowest connection numbers stay.
-  if (prog_.servers.count > prog_.maxServers) prog_.servers.count = prog_.maxServers;
+  if (prog_.servers.count > prog_.status.maxServers) prog_.servers.count = prog_.status.maxServers;
 }
 
 void Monitor::runPass() {
@@ -101,8 +101,8 @@ void Monitor::serverTurn(int i) {
   turnName = trimRight(slot.name);
   volumes = VolumeTable{};
 
-  const bool simulated = prog_.demoMode || !nw.netWareShellLoaded();
-  if (prog_.demoMode) {
+  const bool simulated = prog_.status.demoMode || !nw.netWareShellLoaded();
+  if (prog_.status.demoMode) {
     fillDemoVolumes();
     slot.connectionsInUse = static_cast<float>(random.next() * 100);
   } else if (!simulated) {

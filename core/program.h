@@ -34,14 +34,6 @@ struct Program {
 
   SharedStatus status;
   ServerTable servers;
-  // Transitional names for the fields of status, for the components not yet handed it.
-  std::string& homeDir = status.homeDir;
-  bool& demoMode = status.demoMode;
-  bool& recordingOn = status.recordingOn;
-  int& maxServers = status.maxServers;
-  int& sensorRow = status.sensorRow;
-  std::int16_t& lastExitKey = status.lastExitKey;
-  HelpSource& helpSource = status.helpSource;
 
   Screen screen{machine.page};
   SettingsStore store{status};

@@ -68,7 +68,7 @@ TEST_F(LiveMonitorTest, LowestFourConnectionsWithTheirOwnFigures) {
   };
   const auto result = runUntilEnd([&] { startUp(p, ""); });
   ASSERT_TRUE(result.exit.has_value()) << "idle: " << result.idle;
-  ASSERT_FALSE(p.demoMode);
+  ASSERT_FALSE(p.status.demoMode);
   ASSERT_EQ(p.servers.count, 4);
   ASSERT_EQ(afterPass.size(), 2U);
   const TextPage& page = afterPass[1];
@@ -236,8 +236,8 @@ DemoTurn shownTurn(const TextPage& page, int slot) {
 }
 
 TEST_F(LiveMonitorTest, DemoTurnsDrawVolumesThenConnectionsThenTheRoundedUtilization) {
-  p.demoMode = true;
-  p.homeDir = home.dir();  // no help file: the introduction is passed over
+  p.status.demoMode = true;
+  p.status.homeDir = home.dir();  // no help file: the introduction is passed over
   p.store.settings = testing::defaultSettings();
   std::vector<TextPage> afterPass;
   m.onWait = [&](HeadlessMachine& hm) {

@@ -18,7 +18,7 @@ struct DemoProgram {
   HeadlessMachine m;
   Program p{m};
   DemoProgram() {
-    p.demoMode = true;
+    p.status.demoMode = true;
     p.store.settings = testing::defaultSettings();
   }
   testing::RunResult run() {

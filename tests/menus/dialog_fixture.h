@@ -102,10 +102,10 @@ class DialogTest : public ::testing::Test {
  protected:
   DialogTest() {
     m.exePath = home.prefix() + "vantorix";
-    p.homeDir = home.prefix();
-    p.helpSource.perScreenFiles = 1;
-    p.helpSource.directory = home.prefix();
-    p.helpSource.extension = ".HLP";
+    p.status.homeDir = home.prefix();
+    p.status.helpSource.perScreenFiles = 1;
+    p.status.helpSource.directory = home.prefix();
+    p.status.helpSource.extension = ".HLP";
     m.console.hideCursor();  // as start-up leaves it
     // Keys arrive one at a time, each when the program waits for it, so onWait sees every screen.
     m.onIdle = [this](HeadlessMachine& machine) {

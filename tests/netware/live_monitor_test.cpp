@@ -88,7 +88,7 @@ TEST(LiveMonitor, FiveConnectionsShowTheFourLowestWithLiveFigures) {
   });
   ASSERT_TRUE(exit.has_value()) << "the program waited for a key that never came";
   EXPECT_EQ(exit->status, 0);
-  EXPECT_FALSE(live.p.demoMode);
+  EXPECT_FALSE(live.p.status.demoMode);
   ASSERT_EQ(live.p.servers.count, 4);
   const int ids[] = {2, 3, 5, 7};
   for (int i = 1; i <= 4; ++i) EXPECT_EQ(live.p.servers.slots[i].connectionId, ids[i - 1]);
