@@ -35,6 +35,8 @@ struct Program {
   SharedStatus status;
   ServerTable servers;
 
+  // Each component is built from the collaborators it uses; a collaborator is always declared, and so built,
+  // before the components handed it.
   Screen screen{machine.page};
   SettingsStore store{status};
   WindowStack windows{machine, screen};
