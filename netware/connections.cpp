@@ -7,7 +7,7 @@
 namespace vx {
 
 namespace {
-constexpr std::uint8_t kFileServerInformation = 0x11;
+constexpr std::uint8_t kFileServerInformation = layouts::kFileServerInformation;
 constexpr std::size_t kServerNameOffset = 0;
 constexpr std::size_t kServerNameSize = 48;
 constexpr std::size_t kVersionOffset = 48;
