@@ -23,7 +23,8 @@ check() {
   local command=$1 expected=$2 marker=$3 text
   tmx send-keys -t vx -l "clear; $command; echo $marker-\$?"
   tmx send-keys -t vx Enter
-  wait_for "$marker-" 30
+  # The marker's own line, not the typed command that names it (shown until the clear runs).
+  wait_for_re "^$marker-[0-9]" 30
   text=$(pane)
   grep -qxF -- "$marker-1" <<<"$text" || fail "$command: not status 1"
   # the command line, the one line, the marker: nothing else was drawn
