@@ -39,4 +39,26 @@ if shows "Type EXIT"; then fail "the notice is still on the screen"; fi
 # The monitor still answers its keys: Alt+X ends it normally.
 tmx send-keys -t vx M-x
 wait_for "vx-ended-0" 15
+
+# The terminal goes away while the command processor has it (its window closed): the hang-up signal reaches the
+# shell's process group only, and the monitor must end as well rather than wait for a terminal that is gone.
+# The pane's own shell stays the session leader (as a login shell would), so the hang-up does not reach the
+# monitor directly: it is started by a child shell that notes its pid and becomes the program.
+cat >"$work/start-gone.sh" <<'EOF'
+echo $$ >vx.pid
+exec env -u COMSPEC SHELL=/bin/sh PS1='vx-prompt$ ' ./vantorix /D
+EOF
+tmx new-session -d -s gone -x 80 -y 25 "cd '$work' && sh ./start-gone.sh; sleep 60"
+pane_target=gone
+close_intro
+tmx send-keys -t gone M-d
+wait_for "vx-prompt\$" 15
+pid=$(cat "$work/vx.pid")
+tmx kill-session -t gone
+not_running() { ! running "$pid"; }
+if ! within 15 not_running; then
+  kill "$pid" 2>/dev/null || true
+  echo "FAIL: the monitor kept running after its terminal went away"
+  exit 1
+fi
 echo "dos shell e2e: passed"

@@ -29,6 +29,7 @@
 #                                 status strips (random in demo mode) and runs of blanks go
 #   four_panels                   the layout shows the four demo servers' panels whole
 #   wait_layout WHAT [SECONDS]    waits (20 s) for the layout to be $before again, else fails with the difference
+#   running PID                   the process is still there (a zombie waiting for its reaper counts as gone)
 #
 # The sensor tests' files:
 #
@@ -122,4 +123,10 @@ sensor_record() { printf '%-10.10s%-50.50s' "$1" "$2"; }
 half_second_sampling() {
   printf '\0%.0s' $(seq 28) >"$work/VANTORIX.CFG"
   printf '\0\0\0\077' >>"$work/VANTORIX.CFG"
+}
+
+running() {
+  local state
+  state=$(awk '{ sub(/.*\) /, ""); print substr($0, 1, 1) }' "/proc/$1/stat" 2>/dev/null) || return 1
+  [ -n "$state" ] && [ "$state" != Z ] && [ "$state" != X ]
 }

@@ -16,13 +16,6 @@ command='echo $PPID $$ >p; sleep 4242 & echo $! >q; wait'
 [ ${#command} -le 50 ] || { echo "the command is ${#command} characters"; exit 1; }
 
 pane_target=e2e
-# A process that is still there (a zombie waiting for its reaper counts as gone).
-running() {
-  local state
-  state=$(awk '{ sub(/.*\) /, ""); print substr($0, 1, 1) }' "/proc/$1/stat" 2>/dev/null) || return 1
-  [ -n "$state" ] && [ "$state" != Z ] && [ "$state" != X ]
-}
-
 for times in 1 2; do
   signal="TERM x$times"
   rm -f "$work"/p "$work"/q
