@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -124,7 +125,10 @@ void TerminalMachine::pumpInput() {
       if (n > 0) {
         decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), monotonicMs(), decoded);
       } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-        inputOpen_ = false;  // the terminal is gone; only a signal can end the wait now
+        inputOpen_ = false;
+        // The terminal is gone. Its hang-up signal may have gone to another process group (the command shell's,
+        // or nobody's), so the program ends here as the hang-up would have ended it.
+        if (session_) throw ProgramExit{128 + SIGHUP, false, {}};
       }
     }
   }

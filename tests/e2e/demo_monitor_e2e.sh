@@ -6,16 +6,6 @@ program_dir=${1:?program folder}
 source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 e2e_setup "$program_dir" demo prog
 
-fail() {
-  echo "FAIL: $*"
-  echo "---- pane ----"
-  tmx capture-pane -p -t vx 2>/dev/null
-  exit 1
-}
-pane() { tmx capture-pane -p -t vx; }
-# Line n (1-based) of the pane.
-line() { pane | sed -n "${1}p"; }
-
 tmx new-session -d -s vx -x 80 -y 25 "env PS1='vx\$ ' sh" || fail "tmux did not start"
 tmx send-keys -t vx "cd '$work/prog' && ./vantorix /D" Enter
 
@@ -27,7 +17,7 @@ for i in $(seq 1 300); do
     seen=1
     break
   fi
-  if (( i % 10 == 0 )) && tmx capture-pane -p -t vx | grep -q 'Press Esc'; then tmx send-keys -t vx Escape; fi
+  if (( i % 10 == 0 )) && shows 'Press Esc'; then tmx send-keys -t vx Escape; fi
   sleep 0.1
 done
 [[ $seen == 1 ]] || fail "the four panels did not appear"
@@ -58,14 +48,6 @@ done
 tmx send-keys -t vx M-x
 sleep 0.5
 tmx send-keys -t vx "echo \"rc=\$? sum=\$((40+2))\"" Enter
-ok=0
-for i in $(seq 1 50); do
-  if pane | grep -q "rc=0 sum=42"; then
-    ok=1
-    break
-  fi
-  sleep 0.1
-done
-[[ $ok == 1 ]] || fail "no usable shell after Alt+X"
-pane | grep -q "FS1" && fail "the monitor is still on the screen after Alt+X"
+appears "rc=0 sum=42" 5 || fail "no usable shell after Alt+X"
+shows "FS1" && fail "the monitor is still on the screen after Alt+X"
 echo "PASS"

@@ -8,31 +8,7 @@ program_dir=${1:?program folder}
 source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 e2e_setup "$program_dir" dialog-help
 
-fail() {
-  echo "FAIL: $*"
-  echo "---- screen ----"
-  tmx capture-pane -p 2>/dev/null
-  exit 1
-}
-shows() {
-  local text
-  text=$(tmx capture-pane -p)
-  grep -qF -- "$1" <<<"$text"
-}
-wait_for() {
-  local text=$1 deadline=$((SECONDS + ${2:-15}))
-  until shows "$text"; do
-    ((SECONDS < deadline)) || fail "\"$text\" never appeared"
-    sleep 0.1
-  done
-}
-wait_gone() {
-  local text=$1 deadline=$((SECONDS + ${2:-15}))
-  while shows "$text"; do
-    ((SECONDS < deadline)) || fail "\"$text\" did not go away"
-    sleep 0.1
-  done
-}
+pane_target=  # the session's only pane
 # Waits for the terminal's cursor to be shown (1) or hidden (0).
 wait_cursor() {
   local want=$1 deadline=$((SECONDS + 15))
@@ -48,10 +24,7 @@ keys() {
 
 LANG=C.UTF-8 tmx -u new-session -d -x 80 -y 25 "cd '$work' && ./vantorix /D; echo PROGRAM-ENDED; sleep 30"
 tmx set -sg escape-time 10
-wait_for "Press Esc to start" 30
-keys Escape
-wait_gone "Press Esc to start"
-wait_for "VOL4"
+close_intro
 
 # Each dialog: how it opens, its frame title, a line of its help screen.
 check_help() {

@@ -9,71 +9,20 @@ program_dir=${1:?program folder}
 source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 e2e_setup "$program_dir" dos-shell
 
-# The pane's text, taken whole before it is searched (no capture cut short by a reader that stops early).
-pane() { tmx capture-pane -p -t vx; }
-shows() {
-  local text
-  text=$(pane)
-  grep -qF -- "$1" <<<"$text"
-}
-# What stays put from pass to pass: the labels and names. Figures and the clock become #, the status strips
-# (random in demo mode) and runs of blanks go.
-layout() { pane | sed -E 's/(^|[^A-Za-z0-9])[0-9][0-9.:]*/\1#/g; s/(█)+//g; s/ +/ /g; s/ $//'; }
-
-# Waits up to $2 seconds for the pane to show the text $1.
-wait_for() {
-  local deadline=$((SECONDS + $2))
-  until shows "$1"; do
-    if ((SECONDS >= deadline)); then
-      echo "timed out waiting for: $1"
-      echo "---- pane ----"
-      pane
-      return 1
-    fi
-    sleep 0.2
-  done
-}
-wait_gone() {
-  local deadline=$((SECONDS + $2))
-  while shows "$1"; do
-    if ((SECONDS >= deadline)); then
-      echo "still on the screen: $1"
-      echo "---- pane ----"
-      pane
-      return 1
-    fi
-    sleep 0.2
-  done
-}
-
 tmx new-session -d -s vx -x 80 -y 25 \
   "cd '$work' && env -u COMSPEC SHELL=/bin/sh PS1='vx-prompt\$ ' ./vantorix /D; echo vx-ended-\$?; sleep 60"
 
 # Demo mode greets with its introduction window; Esc closes it and the monitor's panels show.
-wait_for "Press Esc to start" 30
-tmx send-keys -t vx Escape
-wait_gone "Press Esc to start" 15
-wait_for "VOL4" 15
+close_intro
 # A whole pass drawn: the fourth server's panel is there.
-deadline=$((SECONDS + 15))
-until [ "$(layout | grep -c 'FS[1-4] # SYS VOL1 VOL2 VOL3 VOL4')" -eq 4 ]; do
-  if ((SECONDS >= deadline)); then
-    echo "the four panels never showed"
-    pane
-    exit 1
-  fi
-  sleep 0.2
-done
+within 15 four_panels || fail "the four panels never showed"
+# What stays put from pass to pass: the labels and names.
 before=$(layout)
 
 tmx send-keys -t vx M-d
 wait_for "Type EXIT to Return to Vantorix . . ." 15
 wait_for "vx-prompt\$" 15
-if shows "VOL1"; then
-  echo "the monitor panels are still shown under the command processor"
-  pane
-  exit 1
-fi
+if shows "VOL1"; then fail "the monitor panels are still shown under the command processor"; fi
 
 tmx send-keys -t vx -l 'echo vx-shell-$((6*7))'
 tmx send-keys -t vx Enter
@@ -84,21 +33,32 @@ tmx send-keys -t vx Enter
 wait_for "VOL4" 15
 
 # Every panel is back: the screen agrees with the one before the shell in all but its figures.
-deadline=$((SECONDS + 20))
-until [ "$(layout)" = "$before" ]; do
-  if ((SECONDS >= deadline)); then
-    echo "the monitor screen did not come back as it was"
-    diff <(echo "$before") <(layout) || true
-    exit 1
-  fi
-  sleep 0.3
-done
-if shows "Type EXIT"; then
-  echo "the notice is still on the screen"
-  exit 1
-fi
+wait_layout "the command processor"
+if shows "Type EXIT"; then fail "the notice is still on the screen"; fi
 
 # The monitor still answers its keys: Alt+X ends it normally.
 tmx send-keys -t vx M-x
 wait_for "vx-ended-0" 15
+
+# The terminal goes away while the command processor has it (its window closed): the hang-up signal reaches the
+# shell's process group only, and the monitor must end as well rather than wait for a terminal that is gone.
+# The pane's own shell stays the session leader (as a login shell would), so the hang-up does not reach the
+# monitor directly: it is started by a child shell that notes its pid and becomes the program.
+cat >"$work/start-gone.sh" <<'EOF'
+echo $$ >vx.pid
+exec env -u COMSPEC SHELL=/bin/sh PS1='vx-prompt$ ' ./vantorix /D
+EOF
+tmx new-session -d -s gone -x 80 -y 25 "cd '$work' && sh ./start-gone.sh; sleep 60"
+pane_target=gone
+close_intro
+tmx send-keys -t gone M-d
+wait_for "vx-prompt\$" 15
+pid=$(cat "$work/vx.pid")
+tmx kill-session -t gone
+not_running() { ! running "$pid"; }
+if ! within 15 not_running; then
+  kill "$pid" 2>/dev/null || true
+  echo "FAIL: the monitor kept running after its terminal went away"
+  exit 1
+fi
 echo "dos shell e2e: passed"

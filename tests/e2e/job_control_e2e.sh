@@ -11,39 +11,6 @@ program_dir=${1:?program folder}
 source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 e2e_setup "$program_dir" job-control
 
-pane() { tmx capture-pane -p -t vx; }
-shows() {
-  local text
-  text=$(pane)
-  grep -qF -- "$1" <<<"$text"
-}
-fail() {
-  echo "FAIL: $*"
-  echo "---- pane ----"
-  pane
-  exit 1
-}
-wait_for() {
-  local deadline=$((SECONDS + $2))
-  until shows "$1"; do
-    ((SECONDS < deadline)) || fail "timed out waiting for: $1"
-    sleep 0.2
-  done
-}
-# What stays put from pass to pass: the title bar, the labels and the names. Figures and the clock become #,
-# the status strips (random in demo mode) and runs of blanks go.
-layout() { pane | sed -E 's/(^|[^A-Za-z0-9])[0-9][0-9.:]*/\1#/g; s/(█)+//g; s/ +/ /g; s/ $//'; }
-wait_layout() {
-  local deadline=$((SECONDS + 20))
-  until [ "$(layout)" = "$before" ]; do
-    if ((SECONDS >= deadline)); then
-      echo "FAIL: the monitor screen did not come back whole after $1"
-      diff <(echo "$before") <(layout) || true
-      exit 1
-    fi
-    sleep 0.3
-  done
-}
 # The modes of the pane's terminal as stty shows them (read from outside, changing nothing).
 modes() { stty -a -F "$tty"; }
 wait_raw() {
@@ -64,11 +31,8 @@ tmx send-keys -t vx -l './vantorix /D'
 tmx send-keys -t vx Enter
 wait_for "Press Esc to start" 30
 tmx send-keys -t vx Escape
-deadline=$((SECONDS + 20))
-until [ "$(layout | grep -c 'FS[1-4] # SYS VOL1 VOL2 VOL3 VOL4')" -eq 4 ]; do
-  ((SECONDS < deadline)) || fail "the four panels never showed"
-  sleep 0.2
-done
+within 20 four_panels || fail "the four panels never showed"
+# What stays put from pass to pass: the title bar, the labels and the names.
 before=$(layout)
 grep -qF 'VANTORIX File Options Sensors F10=MENU' <<<"$before" || fail "no title bar before the suspend"
 pid=$(pgrep -P "$shell_pid" -x vantorix) || fail "the program is not a child of the pane's shell"
@@ -77,7 +41,7 @@ pid=$(pgrep -P "$shell_pid" -x vantorix) || fail "the program is not a child of 
 kill -TSTP "$pid"
 wait_for "Stopped" 15
 wait_for 'vx-prompt$' 15
-shows "VOL1" && fail "the monitor is still on the screen while it is suspended"
+if shows "VOL1"; then fail "the monitor is still on the screen while it is suspended"; fi
 tmx send-keys -t vx -l 'stty -a | tr " " "\n" | grep -x -e icanon -e echo | tr "\n" " "; echo vx-modes'
 tmx send-keys -t vx Enter
 wait_for "icanon echo vx-modes" 15

@@ -9,22 +9,7 @@ program_dir=${1:?program folder}
 source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 e2e_setup "$program_dir" live prog
 
-fail() {
-  echo "FAIL: $*"
-  echo "---- pane ----"
-  tmx capture-pane -p -t vx 2>/dev/null
-  exit 1
-}
-pane() { tmx capture-pane -p -J -t vx; }  # wrapped lines joined
-line() { pane | sed -n "${1}p"; }
-# Waits up to 60 s for a pattern (extended regex) in the pane's text.
-wait_for() {
-  for _ in $(seq 600); do
-    pane | grep -Eq -- "$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+pane_flags=-J  # wrapped lines joined
 
 network="$work/network.toml"
 describe() {  # connections in use of ALPHA
@@ -73,7 +58,7 @@ watch_panels() {
 describe 23
 tmx new-session -d -s vx -x 80 -y 25 "env PS1='vx\$ ' sh" || fail "tmux did not start"
 tmx send-keys -t vx "cd '$work/prog' && NWSHELL='$network' ./vantorix" Enter
-wait_for '^ BETA        7' || fail "the live panels did not appear"
+appears_re '^ BETA        7' 60 || fail "the live panels did not appear"
 panels_unchanged || fail "the panels do not show the description"
 
 # Emptied, as a script regenerating the file leaves it for a moment.
@@ -87,26 +72,26 @@ watch_panels "crafted"
 
 # The next good description is taken: the monitor kept running.
 describe 42
-wait_for '^ ALPHA      42' || fail "the good description after the refused ones was not taken"
+appears_re '^ ALPHA      42' 60 || fail "the good description after the refused ones was not taken"
 
 # Alt+X: the prompt comes back, and the normal screen names the refused change.
 tmx send-keys -t vx M-x
-wait_for 'vantorix: a change of the network description was refused, and a later one taken: ' ||
+appears_re 'vantorix: a change of the network description was refused, and a later one taken: ' 60 ||
   fail "no closing line about the refused change"
 pane | grep -q 'network.toml:1: a key or table name has more than 8 parts' || fail "the closing line lacks the fault"
 tmx send-keys -t vx "echo \"rc=\$? sum=\$((40+2))\"" Enter
-wait_for 'rc=0 sum=42' || fail "no usable shell after Alt+X"
+appears_re 'rc=0 sum=42' 60 || fail "no usable shell after Alt+X"
 
 # A crash: SIGSEGV sent to the running program. The terminal must come back in its normal modes.
 tmx send-keys -t vx "clear; NWSHELL='$network' ./vantorix" Enter
-wait_for '^ BETA        7' || fail "the live panels did not appear the second time"
+appears_re '^ BETA        7' 60 || fail "the live panels did not appear the second time"
 shell_pid=$(tmx display-message -p -t vx '#{pane_pid}')
 program_pid=$(ps -o pid= --ppid "$shell_pid" | tr -d ' ' | head -n 1)
 [[ -n $program_pid ]] || fail "no program process under the pane's shell"
 kill -SEGV "$program_pid"
 tmx send-keys -t vx "echo \"rc=\$?\"; stty -a | tr ' ;' '\\n\\n' | grep -x -e echo -e icanon | sort | tr '\\n' ' '; echo end" Enter
-wait_for 'rc=139' || fail "the program did not end with 128 + SIGSEGV"
-wait_for '^echo icanon end' || fail "echo and line editing are not back on"
+appears_re 'rc=139' 60 || fail "the program did not end with 128 + SIGSEGV"
+appears_re '^echo icanon end' 60 || fail "echo and line editing are not back on"
 [[ $(tmx display-message -p -t vx '#{alternate_on}') == 0 ]] || fail "still on the alternate screen"
 [[ $(tmx display-message -p -t vx '#{cursor_flag}') == 1 ]] || fail "the cursor is hidden"
 pane | grep -q 'echo "rc=' || fail "typed commands are not echoed"

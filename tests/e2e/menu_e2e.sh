@@ -7,41 +7,13 @@ program_dir=${1:?program folder}
 source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 e2e_setup "$program_dir" menu
 
-fail() {
-  echo "FAIL: $*"
-  echo "---- screen ----"
-  tmx capture-pane -p 2>/dev/null
-  exit 1
-}
-
-screen() { tmx capture-pane -p; }
-# The screen's text, taken whole before it is searched.
-shows() {
-  local text
-  text=$(screen)
-  grep -qF -- "$1" <<<"$text"
-}
-# Waits up to $2 seconds (default 15) for text to show anywhere on the screen.
-wait_for() {
-  local text=$1 deadline=$((SECONDS + ${2:-15}))
-  until shows "$text"; do
-    ((SECONDS < deadline)) || fail "\"$text\" never appeared"
-    sleep 0.1
-  done
-}
-wait_gone() {
-  local text=$1 deadline=$((SECONDS + ${2:-15}))
-  while shows "$text"; do
-    ((SECONDS < deadline)) || fail "\"$text\" did not go away"
-    sleep 0.1
-  done
-}
+pane_target=  # the session's only pane
 # Waits up to $2 seconds for $1 distinct screens in a row of captures: the monitor loop redrawing its panels.
 wait_redraws() {
   local want=$1 deadline=$((SECONDS + $2)) last="" now n=0
   while ((n < want)); do
     ((SECONDS < deadline)) || return 1
-    now=$(screen | md5sum)
+    now=$(pane | md5sum)
     [ "$now" = "$last" ] || n=$((n + 1))
     last=$now
     sleep 0.2
@@ -56,10 +28,7 @@ keys() {
 LANG=C.UTF-8 tmx -u new-session -d -x 80 -y 25 "cd '$work' && ./vantorix /D; echo PROGRAM-ENDED; sleep 30"
 
 # Demo mode opens with its introduction screen; Esc closes it and the monitor runs.
-wait_for "Press Esc to start" 30
-keys Escape
-wait_gone "Press Esc to start"
-wait_for "VOL4"
+close_intro
 
 # F10 opens the bar; Right and Down move through the pull-downs; Esc twice gives the monitor back.
 keys F10
@@ -92,7 +61,7 @@ keys Escape
 keys Escape
 wait_gone "Refresh rate"
 # With a one-second refresh the panels change at least four times in six seconds (every 3 seconds before).
-distinct=$(for i in $(seq 12); do screen | md5sum; sleep 0.5; done | sort -u | wc -l)
+distinct=$(for i in $(seq 12); do pane | md5sum; sleep 0.5; done | sort -u | wc -l)
 [ "$distinct" -ge 5 ] || fail "the screen showed only $distinct different states in six seconds"
 [ "$(od -An -tu1 -j24 -N4 "$work/VANTORIX.CFG" | tr -s ' ')" = " 0 0 128 63" ] ||
   fail "VANTORIX.CFG does not hold a refresh rate of 1"
@@ -109,9 +78,9 @@ wait_gone "[ Sensor A ]"
 keys Escape
 keys Escape
 wait_gone "Sensor A"
-row=$(screen | sed -n 23p)  # the sensor titles; the bars are on the row below
+row=$(line 23)  # the sensor titles; the bars are on the row below
 echo "$row" | grep -qF "Disk" || fail "the sensor's title is not on the sensor row"
-bar=$(screen | sed -n 24p)
+bar=$(line 24)
 echo "$bar" | grep -qF "█" || fail "the sensor's bar is not drawn"
 
 # Data recording: File, item 1; the menu comes back on it with its check mark.

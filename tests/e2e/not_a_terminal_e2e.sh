@@ -10,20 +10,7 @@ program_dir=${1:?program folder}
 source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 e2e_setup "$program_dir" not-a-terminal
 
-pane() { tmx capture-pane -p -J -t vx; }
-fail() {
-  echo "FAIL: $*"
-  echo "---- pane ----"
-  pane
-  exit 1
-}
-wait_for() {
-  local deadline=$((SECONDS + $2)) text
-  until text=$(pane) && grep -qF -- "$1" <<<"$text"; do
-    ((SECONDS < deadline)) || fail "timed out waiting for: $1"
-    sleep 0.2
-  done
-}
+pane_flags=-J  # wrapped lines joined
 
 tmx new-session -d -s vx -x 80 -y 25 "cd '$work' && env PS1='vx-prompt\$ ' bash --norc --noprofile -i"
 wait_for 'vx-prompt$' 15
@@ -36,7 +23,8 @@ check() {
   local command=$1 expected=$2 marker=$3 text
   tmx send-keys -t vx -l "clear; $command; echo $marker-\$?"
   tmx send-keys -t vx Enter
-  wait_for "$marker-" 30
+  # The marker's own line, not the typed command that names it (shown until the clear runs).
+  wait_for_re "^$marker-[0-9]" 30
   text=$(pane)
   grep -qxF -- "$marker-1" <<<"$text" || fail "$command: not status 1"
   # the command line, the one line, the marker: nothing else was drawn

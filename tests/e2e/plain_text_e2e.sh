@@ -23,10 +23,10 @@ version=$("$program_dir/vantorix" --version </dev/null) || fail "--version ended
 [ "$version" = "Vantorix (tm) 92.2 Rev. C
 Program folder: $folder" ] || fail "--version printed: $version"
 
-# Installed into a prefix of its own: the program folder, the command in bin/, the page in share/man/man1.
+# Installed into a prefix of its own: the program folder with vxplot, the command in bin/, the page in share/man/man1.
 prefix="$work/prefix"
 cmake --install "$build_dir" --prefix "$prefix" >/dev/null
-for f in vantorix VANTORIX.MNU VANTORIX.HLP bin/vantorix share/man/man1/vantorix.1; do
+for f in vantorix VANTORIX.MNU VANTORIX.HLP vxplot bin/vantorix share/man/man1/vantorix.1; do
   [ -e "$prefix/$f" ] || fail "not installed: $f"
 done
 for f in VANTORIX.CFG SENSORS.CFG; do [ ! -e "$prefix/$f" ] || fail "a settings file of the build was installed: $f"; done

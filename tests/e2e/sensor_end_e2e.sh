@@ -10,51 +10,24 @@ program_dir=${1:?program folder}
 source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 e2e_setup "$program_dir" sensor-end
 
-# One 60-byte record: a 10-character title and a 50-character command, blank-padded. The command notes the
-# monitor's pid, its own and that of a program it leaves in the background, then waits for ever.
-record() { printf '%-10.10s%-50.50s' "$1" "$2"; }
+# The sensor's command notes the monitor's pid, its own and that of a program it leaves in the background, then
+# waits for ever.
 command='echo $PPID $$ >p; sleep 4242 & echo $! >q; wait'
 [ ${#command} -le 50 ] || { echo "the command is ${#command} characters"; exit 1; }
-# Settings: every field 0 (its default) but a sample interval of half a second: the sensor runs at once.
-settings() {
-  printf '\0%.0s' $(seq 28) >"$work/VANTORIX.CFG"
-  printf '\0\0\0\077' >>"$work/VANTORIX.CFG"
-}
 
-pane() { tmx capture-pane -p -t e2e; }
-wait_for() {
-  local deadline=$((SECONDS + $2)) text
-  while :; do
-    text=$(pane)
-    grep -qF -- "$1" <<<"$text" && return 0
-    if ((SECONDS >= deadline)); then
-      echo "timed out waiting for: $1"
-      echo "---- pane ----"
-      pane
-      return 1
-    fi
-    sleep 0.2
-  done
-}
-# A process that is still there (a zombie waiting for its reaper counts as gone).
-running() {
-  local state
-  state=$(awk '{ sub(/.*\) /, ""); print substr($0, 1, 1) }' "/proc/$1/stat" 2>/dev/null) || return 1
-  [ -n "$state" ] && [ "$state" != Z ] && [ "$state" != X ]
-}
-
+pane_target=e2e
 for times in 1 2; do
   signal="TERM x$times"
   rm -f "$work"/p "$work"/q
-  record "SLOW" "$command" >"$work/SENSORS.CFG"
-  settings
+  sensor_record "SLOW" "$command" >"$work/SENSORS.CFG"
+  half_second_sampling  # the sensor runs at once
   tmx new-session -d -x 80 -y 25 -s e2e "cd '$work' && ./vantorix /D; echo vx-ended-\$?; sleep 60"
   wait_for "Press Esc to start" 30
   tmx send-keys -t e2e Escape
 
   deadline=$((SECONDS + 30))
   until [ -s "$work/p" ] && [ -s "$work/q" ]; do
-    if ((SECONDS >= deadline)); then echo "[$signal] the sensor command never started"; pane; exit 1; fi
+    ((SECONDS < deadline)) || fail "[$signal] the sensor command never started"
     sleep 0.1
   done
   read -r monitor processor <"$work/p"
@@ -78,7 +51,7 @@ for times in 1 2; do
   # The terminal is given back: the normal screen, the cursor shown, and the monitor's screen gone.
   [ "$(tmx display-message -p -t e2e '#{alternate_on}')" = 0 ] || { echo "[$signal] still on the alternate screen"; exit 1; }
   [ "$(tmx display-message -p -t e2e '#{cursor_flag}')" = 1 ] || { echo "[$signal] the cursor stayed hidden"; exit 1; }
-  if pane | grep -qF "VANTORIX  File"; then echo "[$signal] the monitor's screen stayed"; pane; exit 1; fi
+  if shows "VANTORIX  File"; then fail "[$signal] the monitor's screen stayed"; fi
   tmx kill-session -t e2e
 done
 echo "sensor end e2e: passed"

@@ -9,26 +9,23 @@ source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 e2e_setup "$program_dir" sensors
 rm -f "$work"/SENSORS.CFG "$work"/*.CPU "$work"/*.VOL
 
-# One 60-byte record: a 10-character title and a 50-character command, blank-padded.
-record() { printf '%-10.10s%-50.50s' "$1" "$2"; }
 {
-  record "PRINTS" "echo printed by a sensor; exit 0"
-  record "WARNING" "exit 1"
-  record "ALARM" "exit 2"
-  record "THREE" "exit 3"
-  record "KILLED" 'kill -INT $$'
-  record "" ""
+  sensor_record "PRINTS" "echo printed by a sensor; exit 0"
+  sensor_record "WARNING" "exit 1"
+  sensor_record "ALARM" "exit 2"
+  sensor_record "THREE" "exit 3"
+  sensor_record "KILLED" 'kill -INT $$'
+  sensor_record "" ""
 } >"$work/SENSORS.CFG"
-# Settings: every field 0 (its default) but a sample interval of half a second, so the sensors run at the end
-# of every pass, also in the first minutes after midnight.
-printf '\0%.0s' $(seq 28) >"$work/VANTORIX.CFG"
-printf '\0\0\0\077' >>"$work/VANTORIX.CFG"
+# The sensors run at the end of every pass, also in the first minutes after midnight.
+half_second_sampling
 size=$(wc -c <"$work/SENSORS.CFG")
 [ "$size" -eq 360 ] || { echo "SENSORS.CFG is $size bytes"; exit 1; }
 [ "$(od -An -tu1 "$work/VANTORIX.CFG" | tr -s ' \n' ' ')" = " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 63 " ] ||
   { echo "VANTORIX.CFG is not as meant"; exit 1; }
 
 tmx new-session -d -x 80 -y 25 -s e2e "cd '$work' && exec ./vantorix /D"
+pane_target=e2e
 
 # Background colour (ANSI 0-7, or d for the default) and character of every cell of one pane row, one per line.
 cells() {
@@ -100,19 +97,8 @@ expect_bars() {
   done
 }
 
-# The pane's text, taken whole before it is searched.
-shows() {
-  local text
-  text=$(tmx capture-pane -p -t e2e)
-  grep -qF -- "$1" <<<"$text"
-}
-
 # Demo mode opens with its introduction window: Esc closes it, and the first pass runs the sensors.
-deadline=$((SECONDS + 30))
-until shows "Press Esc to start"; do
-  if ((SECONDS >= deadline)); then echo "no introduction window:"; tmx capture-pane -p -t e2e; exit 1; fi
-  sleep 0.2
-done
+appears "Press Esc to start" 30 || fail "no introduction window"
 tmx send-keys -t e2e Escape
 
 # The titles stand on row 23, the bars on row 24.
@@ -124,12 +110,12 @@ while ((SECONDS < deadline)); do
 done
 if [ "$ok" -ne 1 ]; then
   echo "the bar row never showed the six expected bars; screen was:"
-  tmx capture-pane -p -t e2e
+  pane
   cells 24 | tr '\n' '|'; echo
   exit 1
 fi
 
-screen=$(tmx capture-pane -p -t e2e)
+screen=$(pane)
 # The printed line is console text on the page: the title bar still heads the screen, the sensor titles still
 # stand on row 23 and nothing scrolled the terminal.
 title_row=$(sed -n 1p <<<"$screen")
@@ -139,7 +125,7 @@ for t in PRINTS WARNING ALARM THREE KILLED; do
   case "$sensor_row" in *"$t"*) ;; *) echo "sensor title $t missing from row 23: $sensor_row"; exit 1 ;; esac
 done
 # (Counted on the capture itself: a command substitution drops the empty rows at the foot.)
-lines=$(tmx capture-pane -p -t e2e | wc -l)
+lines=$(pane | wc -l)
 [ "$lines" -eq 25 ] || { echo "pane holds $lines lines"; exit 1; }
 
 # Alt+X ends the program and gives the terminal back.

@@ -10,21 +10,16 @@ source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 e2e_setup "$program_dir" sound
 
 # One sensor that counts its runs and is red every second run, so its alert sounds every second run.
-record() { printf '%-10.10s%-50.50s' "$1" "$2"; }
 command='echo >>n; [ -e f ] && rm f && exit 2; touch f'
 [ ${#command} -le 50 ] || { echo "the command is ${#command} characters"; exit 1; }
-# Settings: every field 0 (its default) but a sample interval of half a second: the sensor runs every pass.
-settings() {
-  printf '\0%.0s' $(seq 28) >"$work/VANTORIX.CFG"
-  printf '\0\0\0\077' >>"$work/VANTORIX.CFG"
-}
 runs() { if [ -f "$work/n" ]; then wc -l <"$work/n"; else echo 0; fi; }
 bell_flag() { tmx display-message -p -t e2e:1 '#{window_bell_flag}'; }
+pane_target=e2e:1
 
 for sound in off unset; do
   rm -f "$work/n" "$work/f"
-  record "TOGGLE" "$command" >"$work/SENSORS.CFG"
-  settings
+  sensor_record "TOGGLE" "$command" >"$work/SENSORS.CFG"
+  half_second_sampling  # the sensor runs every pass
   setting="VANTORIX_SOUND=$sound"
   [ "$sound" = unset ] && setting="-u VANTORIX_SOUND"
   # The monitor runs in a second window, not the one shown: tmux marks that window when it rings the bell.
@@ -32,11 +27,7 @@ for sound in off unset; do
   tmx set-option -g monitor-bell on
   tmx set-option -g bell-action any
   tmx new-window -d -t e2e:1 "cd '$work' && env $setting ./vantorix /D; sleep 60"
-  deadline=$((SECONDS + 30))
-  until tmx capture-pane -p -t e2e:1 | grep -qF "Press Esc to start"; do
-    if ((SECONDS >= deadline)); then echo "[$sound] no introduction window"; tmx capture-pane -p -t e2e:1; exit 1; fi
-    sleep 0.2
-  done
+  appears "Press Esc to start" 30 || fail "[$sound] no introduction window"
   tmx send-keys -t e2e:1 Escape
   if [ "$sound" = off ]; then
     # Six sensor runs: three alerts were played, none rang.

@@ -10,22 +10,6 @@ program_dir=${1:?program folder}
 source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 e2e_setup "$program_dir" user-shell
 
-pane() { tmx capture-pane -p -t vx; }
-wait_for() {
-  local deadline=$((SECONDS + $2)) text
-  while :; do
-    text=$(pane)
-    grep -qE -- "$1" <<<"$text" && return 0
-    if ((SECONDS >= deadline)); then
-      echo "timed out waiting for: $1"
-      echo "---- pane ----"
-      pane
-      return 1
-    fi
-    sleep 0.2
-  done
-}
-
 # HOME is the test's folder, so no start-up file of the user's changes the shell.
 tmx new-session -d -s vx -x 80 -y 25 \
   "cd '$work' && env -u COMSPEC HOME='$work' SHELL=/bin/bash ./vantorix /D; echo vx-ended-\$?; sleep 60"
@@ -35,14 +19,14 @@ wait_for "VOL4" 15
 
 tmx send-keys -t vx M-d
 wait_for "Type EXIT to Return to Vantorix" 15
-wait_for '[$#] ?$' 15  # the prompt, whatever the system's start-up files make of it
+wait_for_re '[$#] ?$' 15  # the prompt, whatever the system's start-up files make of it
 # Typed with a gap in it, then mended with the arrow keys: Left twice, the missing digit, End.
 tmx send-keys -t vx -l 'echo vx-$((6*))'
 tmx send-keys -t vx Left Left
 tmx send-keys -t vx -l '7'
 tmx send-keys -t vx End Enter
-wait_for '^vx-42$' 15
-if pane | grep -qF '^[[D'; then echo "the arrow key printed its sequence"; pane; exit 1; fi
+wait_for_re '^vx-42$' 15
+if shows '^[[D'; then fail "the arrow key printed its sequence"; fi
 
 tmx send-keys -t vx -l 'exit'
 tmx send-keys -t vx Enter

@@ -9,22 +9,6 @@ e2e_setup "$program_dir" vxplot prog
 prog="$work/prog"
 cp "$program_dir/../tools/vxplot" "$prog/" || { echo "FAIL: no vxplot beside $program_dir"; exit 1; }
 
-fail() {
-  echo "FAIL: $*"
-  echo "---- pane ----"
-  tmx capture-pane -p -t vx 2>/dev/null
-  exit 1
-}
-pane() { tmx capture-pane -p -t vx; }
-# Waits up to $2 tenths of a second for the pane to show $1.
-wait_for() {
-  for i in $(seq 1 "$2"); do
-    pane | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
 # VANTORIX.CFG: eight little-endian singles; 0 takes the default, refresh and sample interval 1 second.
 printf '\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\x80\x3f\0\0\x80\x3f' >"$prog/VANTORIX.CFG"
 
@@ -33,7 +17,7 @@ tmx send-keys -t vx "cd '$prog' && ./vantorix /D /R" Enter
 seen=0
 for i in $(seq 1 300); do
   if pane | grep -q '^ FS4'; then seen=1; break; fi
-  if (( i % 10 == 0 )) && pane | grep -q 'Press Esc'; then tmx send-keys -t vx Escape; fi
+  if (( i % 10 == 0 )) && shows 'Press Esc'; then tmx send-keys -t vx Escape; fi
   sleep 0.1
 done
 [[ $seen == 1 ]] || fail "the demo panels did not appear"
@@ -47,15 +31,10 @@ for i in $(seq 1 600); do
 done
 [[ $recorded == 1 ]] || fail "no eight records in a minute"
 tmx send-keys -t vx M-x
-ended=0
-for i in $(seq 1 100); do
-  if pane | grep -qx 'vx\$'; then ended=1; break; fi
-  sleep 0.1
-done
-[[ $ended == 1 ]] || fail "Alt+X did not give back the prompt"
+appears_re '^vx\$$' 10 || fail "Alt+X did not give back the prompt"
 day=$(basename "$cpu" .CPU)
 tmx send-keys -t vx "clear; ./vxplot $day; echo STATUS=\$?" Enter
-wait_for 'STATUS=' 300 || fail "vxplot did not finish"
+appears 'STATUS=' 30 || fail "vxplot did not finish"
 pane | grep -q 'STATUS=0' || fail "vxplot failed"
 pane | grep -q 'FS4: free directory entries' || fail "the last page is not FS4's directory entries"
 pane | grep -q 'SYS' || fail "no volume in the legend"
@@ -64,7 +43,7 @@ frame=$(pane | grep -E '^ +[0-9]+ \+-+\+' | head -n 1)
 (( ${#frame} > 90 )) || fail "the plot is not as wide as the terminal: '$frame'"
 
 tmx send-keys -t vx "clear; ./vxplot $day --out day.svg; echo STATUS=\$?" Enter
-wait_for 'STATUS=' 300 || fail "vxplot to SVG did not finish"
+appears 'STATUS=' 30 || fail "vxplot to SVG did not finish"
 pane | grep -q 'STATUS=0' || fail "vxplot to SVG failed"
 grep -q '<svg' "$prog/day.svg" || fail "day.svg is no SVG"
 grep -q '<text>Average CPU utilization (%)</text>' "$prog/day.svg" || fail "day.svg has no utilization panel"

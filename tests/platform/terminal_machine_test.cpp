@@ -274,6 +274,26 @@ TEST(TerminalMachine, KeysFromTheTerminal) {
   EXPECT_TRUE(has(pty.seen(), "\x1b[?1036h"));
 }
 
+// A terminal that goes away (its window closed while the hang-up signal went to another process group, such as
+// the command shell's) ends the program as the hang-up would have, instead of leaving it waiting for ever.
+TEST(TerminalMachine, ATerminalThatHangsUpEndsTheProgramAsAHangUpDoes) {
+  Pty screen;
+  ASSERT_TRUE(screen.ok());
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  TerminalMachine machine(slave, screen.slave(), "xterm-256color");
+  bool waitReturned = false;
+  const int status = runOnTerminal(machine, [&](Machine& m) {
+    close(master);
+    m.waitForInput(5000);
+    waitReturned = true;
+  });
+  close(slave);
+  EXPECT_FALSE(waitReturned);
+  EXPECT_EQ(status, 129);
+}
+
 // VANTORIX_SOUND as a test wants it (nullptr: unset), put back afterwards.
 class SoundSetting {
  public:

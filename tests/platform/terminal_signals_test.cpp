@@ -28,6 +28,9 @@ namespace {
 constexpr int kNoHandlerOfOurs = 77;
 
 TEST(SignalWatch, AStackOverflowStillGivesTheTerminalBack) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer answers a stack overflow itself, before any handler of the program";
+#endif
   int master = -1;
   int slave = -1;
   ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);

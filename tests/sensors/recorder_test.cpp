@@ -15,22 +15,12 @@
 
 #include "sensors/record_lines.h"
 #include "tests/sensors/sensor_fixture.h"
+#include "tests/sensors/test_volume.h"
 
 namespace vx {
 namespace {
 
-VolumeInfo volume(std::string_view name, std::int32_t freeDirEntries, std::int32_t freeBlocks,
-                  std::int32_t blockSize) {
-  VolumeInfo v;
-  const std::string padded = padRight(name, 16);
-  std::copy(padded.begin(), padded.end(), v.name.begin());
-  v.freeDirEntries = freeDirEntries;
-  v.totalDirEntries = freeDirEntries * 2;
-  v.freeBlocks = freeBlocks;
-  v.totalBlocks = freeBlocks * 2;
-  v.blockSize = blockSize;
-  return v;
-}
+using testing::volume;
 
 LocalTime at(int y, int mo, int d, int h, int mi, int s) {
   LocalTime t;
@@ -101,6 +91,16 @@ void addServer(Program& p, std::string_view name, double sum, std::int16_t count
   slot.utilizationSum = sum;
   slot.sampleCount = count;
   slot.connectionsInUse = connections;
+}
+
+// FS1 and FS2, each with the volume SYS, as the full-disk tests record them.
+void addTwoServersWithSys(Program& p) {
+  addServer(p, "FS1", 92, 4, 5);
+  addServer(p, "FS2", 30, 3, 7);
+  VolumeTable volumes{};
+  volumes[0] = volume("SYS", 1234, 3000, 4096);
+  p.recorder.noteServerTurn(1, volumes, false);
+  p.recorder.noteServerTurn(2, volumes, false);
 }
 
 TEST_F(RecorderTest, SensorRunRecordsTheUtilizationLineAndEveryFourthRunTheVolumes) {
@@ -192,12 +192,7 @@ class RoomForFiles {
 };
 
 TEST_F(RecorderTest, AFullDiskLosesWholeRecordsAndNeverTearsALine) {
-  addServer(*p, "FS1", 92, 4, 5);
-  addServer(*p, "FS2", 30, 3, 7);
-  VolumeTable volumes{};
-  volumes[0] = volume("SYS", 1234, 3000, 4096);
-  p->recorder.noteServerTurn(1, volumes, false);
-  p->recorder.noteServerTurn(2, volumes, false);
+  addTwoServersWithSys(*p);
   const auto cpuLine = [](const char* time) {
     return "\"12-12-1992\",\"" + std::string(time) + "\",\"FS1\", 23 , 5 ,\"FS2\", 10 , 7 \r\n";
   };
@@ -261,12 +256,7 @@ TEST_F(RecorderTest, AFullFilesystemLosesWholeRecordsAndNeverTearsALine) {
     std::string at;
     ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
   } unmount{home};
-  addServer(*p, "FS1", 92, 4, 5);
-  addServer(*p, "FS2", 30, 3, 7);
-  VolumeTable volumes{};
-  volumes[0] = volume("SYS", 1234, 3000, 4096);
-  p->recorder.noteServerTurn(1, volumes, false);
-  p->recorder.noteServerTurn(2, volumes, false);
+  addTwoServersWithSys(*p);
   std::vector<std::string> cpu, vol;
   for (const char* time : {"10:00:00", "11:00:00", "12:00:00"}) {
     const std::string stamp = "\"12-12-1992\",\"" + std::string(time) + "\",";

@@ -13,6 +13,7 @@
 
 #include "sensors/record_lines.h"
 #include "tests/sensors/sensor_fixture.h"
+#include "tests/sensors/test_volume.h"
 
 namespace vx::testing {
 
@@ -55,18 +56,6 @@ class RecordedDay : public SensorProgram {
     slot = ServerSlot{};
     slot.name = padRight(name, 8);
     return slot;
-  }
-
-  static VolumeInfo volume(std::string_view name, std::int32_t freeDirEntries, std::int32_t freeBlocks) {
-    VolumeInfo v;
-    const std::string padded = padRight(name, 16);
-    std::copy(padded.begin(), padded.end(), v.name.begin());
-    v.freeDirEntries = freeDirEntries;
-    v.totalDirEntries = freeDirEntries * 2;
-    v.freeBlocks = freeBlocks;
-    v.totalBlocks = freeBlocks * 2;
-    v.blockSize = 4096;
-    return v;
   }
 };
 
