@@ -42,7 +42,7 @@ void BM_DemoMonitorPass(benchmark::State& state) {
   Presenter& presenter = terminal.presenter;
   HeadlessMachine m;
   Program p(m);
-  p.demoMode = true;
+  p.status.demoMode = true;
   p.store.settings = SettingsRecord{0.25F, 0.25F, 0.12F, 0.12F, 60, 85, 3, 300};
   // The screen start-up leaves: grey on blue, the title bar, the cursor hidden.
   m.console.setColours(7, 1);

@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <string>
 
+#include "common/numbers.h"
 #include "core/monitor.h"
-#include "core/numbers.h"
 #include "core/program.h"
 
 namespace vx {
@@ -35,13 +35,13 @@ double DemoRandom::next() {
 }
 
 void Monitor::buildDemoServers(bool showIntroduction) {
-  if (showIntroduction) prog_.help.showHelp(kDemoIntroductionScreen, prog_.helpSource);
+  if (showIntroduction) prog_.help.showHelp(kDemoIntroductionScreen, prog_.status.helpSource);
   for (int i = 1; i <= kDemoServers; ++i) {
     ServerSlot slot;
     slot.name = padRight("FS" + std::to_string(i), 8);
-    servers[static_cast<std::size_t>(i)] = slot;
+    prog_.servers.slots[static_cast<std::size_t>(i)] = slot;
   }
-  serverCount = kDemoServers;
+  prog_.servers.count = kDemoServers;
 }
 
 void Monitor::fillDemoVolumes() {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/records.h"
+#include "common/records.h"
 
 namespace vx {
 
@@ -38,9 +38,7 @@ class Monitor {
   void buildDemoServers(bool showIntroduction);
   void fillDemoVolumes();
 
-  // The server table, slots 1 to 8, and the volume table of the server polled last.
-  std::array<ServerSlot, 9> servers{};
-  int serverCount = 0;
+  // The volume table of the server polled last (the server table is the program's).
   VolumeTable volumes{};
   int alertCount = 0;
   int previousAlertCount = 100;

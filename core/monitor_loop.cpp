@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "core/alert.h"
+#include "common/alert.h"
+#include "common/numbers.h"
 #include "core/monitor.h"
-#include "core/numbers.h"
 #include "core/program.h"
 #include "screen/dos_shell.h"
 
@@ -53,8 +53,8 @@ void Monitor::monitorLoop() {
 }
 
 void Monitor::buildServerList() {
-  serverCount = 0;
-  if (prog_.demoMode) {
+  prog_.servers.count = 0;
+  if (prog_.status.demoMode) {
     buildDemoServers(true);
     return;
   }
@@ -67,25 +67,25 @@ void Monitor::buildServerList() {
   for (int c = 1; c <= kConnections; ++c) {
     nw.setPreferredConnection(c);
     if (nw.getPreferredConnection() != c) continue;
-    ++serverCount;
-    ServerSlot& slot = servers[static_cast<std::size_t>(serverCount)];
+    ++prog_.servers.count;
+    ServerSlot& slot = prog_.servers.slots[static_cast<std::size_t>(prog_.servers.count)];
     slot.name = padRight(nw.getServerName().substr(0, 8), 8);
     slot.connectionId = static_cast<float>(c);
   }
   // With more connections than places the lowest connection numbers stay.
-  if (serverCount > prog_.maxServers) serverCount = prog_.maxServers;
+  if (prog_.servers.count > prog_.status.maxServers) prog_.servers.count = prog_.status.maxServers;
 }
 
 void Monitor::runPass() {
   alertCount = 0;
-  if (serverCount == 0) {
+  if (prog_.servers.count == 0) {
     // Nothing to poll: keys, the clock and the end-of-pass work still go on, so Alt+X and the menus work.
     checkKey();
     showClock();
     endOfPass();
     return;
   }
-  for (int i = 1; i <= serverCount; ++i) {
+  for (int i = 1; i <= prog_.servers.count; ++i) {
     serverTurn(i);
     checkKey();
     showClock();
@@ -95,14 +95,14 @@ void Monitor::runPass() {
 
 void Monitor::serverTurn(int i) {
   NetWare& nw = prog_.nw;
-  ServerSlot& slot = servers[static_cast<std::size_t>(i)];
+  ServerSlot& slot = prog_.servers.slots[static_cast<std::size_t>(i)];
   turnSlot = i;
   nw.setPreferredConnection(static_cast<int>(slot.connectionId));
   turnName = trimRight(slot.name);
   volumes = VolumeTable{};
 
-  const bool simulated = prog_.demoMode || !nw.netWareShellLoaded();
-  if (prog_.demoMode) {
+  const bool simulated = prog_.status.demoMode || !nw.netWareShellLoaded();
+  if (prog_.status.demoMode) {
     fillDemoVolumes();
     slot.connectionsInUse = static_cast<float>(random.next() * 100);
   } else if (!simulated) {
@@ -142,7 +142,7 @@ void Monitor::checkKey() {
       prog_.machine.console.setColours(7, 0);
       prog_.machine.console.clear();
       prog_.end(0);
-    case scan::kAltD: runDosShell(prog_); break;
+    case scan::kAltD: runDosShell(prog_.machine, prog_.windows); break;
     default: break;
   }
 }

@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <string>
 
+#include "common/records.h"
+#include "common/settings_store.h"
+#include "common/shared_status.h"
 #include "core/monitor.h"
-#include "core/records.h"
-#include "core/settings_store.h"
 #include "menus/dispatcher.h"
 #include "menus/menu_bar.h"
 #include "menus/menu_table.h"
@@ -31,32 +32,26 @@ struct Program {
 
   Machine& machine;
 
-  // Set at start-up.
-  std::string homeDir = "./";
-  bool demoMode = false;
-  bool recordingOn = false;
-  int maxServers = 4;
-  int sensorRow = 23;
+  SharedStatus status;
+  ServerTable servers;
 
-  // The shared status word of every interactive operation and both file loaders.
-  std::int16_t lastExitKey = 0;
-  HelpSource helpSource;
-
+  // Each component is built from the collaborators it uses; a collaborator is always declared, and so built,
+  // before the components handed it.
   Screen screen{machine.page};
-  SettingsStore store{*this};
-  WindowStack windows{*this};
-  FieldEditor fields{*this};
-  HelpViewer help{*this};
-  NetWare nw{*this};
-  MenuTable menu{*this};
-  MenuBar menuBar{*this};
-  Dispatcher dispatcher{*this};
-  SensorRunner sensors{*this};
-  Recorder recorder{*this};
+  SettingsStore store{status};
+  WindowStack windows{machine, screen};
+  HelpViewer help{machine, screen, windows, status};
+  FieldEditor fields{machine, screen, windows, help, status};
+  NetWare nw{machine, status};
+  MenuTable menu{status};
+  MenuBar menuBar{machine, screen, windows, help, menu, status};
+  Recorder recorder{machine, servers, status};
+  SensorRunner sensors{machine, screen, store, recorder, status};
+  Dispatcher dispatcher{machine, windows, fields, menu, menuBar, store, sensors, status};
   Monitor monitor{*this};
 
   // Ends the program: unwinds to main with the exit status.
-  [[noreturn]] void end(int status, bool keepScreen = false) { throw ProgramExit{status, keepScreen, {}}; }
+  [[noreturn]] void end(int exitStatus, bool keepScreen = false) { endProgram(exitStatus, keepScreen); }
 };
 
 }  // namespace vx

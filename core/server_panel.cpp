@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "common/numbers.h"
 #include "core/monitor.h"
-#include "core/numbers.h"
 #include "core/program.h"
 
 namespace vx {
@@ -127,7 +127,7 @@ int drawPanelBody(Program& p, const PanelFigures& f, bool netWare3) {
 }
 
 void Monitor::drawServerPanel() {
-  const PanelFigures f{turnName,  servers[static_cast<std::size_t>(turnSlot)].connectionsInUse,
+  const PanelFigures f{turnName,  prog_.servers.slots[static_cast<std::size_t>(turnSlot)].connectionsInUse,
                        u,         avg,
                        rowBase,   &volumes,
                        &prog_.store.settings};

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/records.h"
+#include "common/records.h"
 
 namespace vx {
 

@@ -133,16 +133,16 @@ Options parseOptions(std::string_view commandTail) {
 
 void startUp(Program& p, std::string_view commandTail) {
   Machine& m = p.machine;
-  p.helpSource.inWindow = 1;
-  p.helpSource.perScreenFiles = 0;
-  p.helpSource.directory = std::string(52, ' ');
+  p.status.helpSource.inWindow = 1;
+  p.status.helpSource.perScreenFiles = 0;
+  p.status.helpSource.directory = std::string(52, ' ');
 
   // Home directory, and demo mode exactly when no NetWare shell answers.
   p.nw.locateProgramHome(fileNameOf(m.executablePath()));
   // The help screen file lives beside the program like its other files, wherever it was started from.
-  p.helpSource.directory = padRight(p.homeDir, std::max<std::size_t>(52, p.homeDir.size()));
+  p.status.helpSource.directory = padRight(p.status.homeDir, std::max<std::size_t>(52, p.status.homeDir.size()));
 
-  if (!p.demoMode && !p.nw.hasConsoleRights()) {
+  if (!p.status.demoMode && !p.nw.hasConsoleRights()) {
     m.console.writeLine("You must have console rights to run VANTORIX.");
     p.end(1, true);
   }
@@ -151,28 +151,28 @@ void startUp(Program& p, std::string_view commandTail) {
   // One second for the banner; a key cuts it short and stays queued for the monitor.
   m.waitForInput(1000);
 
-  requireOpened(p.store.loadSettings(), p.homeDir + "VANTORIX.CFG");
-  requireOpened(p.store.loadSensors(), p.homeDir + "SENSORS.CFG");
+  requireOpened(p.store.loadSettings(), p.status.homeDir + "VANTORIX.CFG");
+  requireOpened(p.store.loadSensors(), p.status.homeDir + "SENSORS.CFG");
 
   p.menu.clearMenu(true);
-  p.lastExitKey = 0;
-  p.menu.loadMenu(p.homeDir + "VANTORIX.MNU");
-  if (p.lastExitKey != 0) {
+  p.status.lastExitKey = 0;
+  p.menu.loadMenu(p.status.homeDir + "VANTORIX.MNU");
+  if (p.status.lastExitKey != 0) {
     m.console.writeLine("Error loading VANTORIX.MNU file");
     p.end(1, true);
   }
 
   const Options options = parseOptions(commandTail);
   if (options.help) showUsage(p);
-  if (options.demo) p.demoMode = true;
-  p.recordingOn = options.recording;
-  p.menu.setMenuItem(kFileMenu, kRecordingItem, p.recordingOn ? kCheckedItem : kPlainItem, "");
+  if (options.demo) p.status.demoMode = true;
+  p.status.recordingOn = options.recording;
+  p.menu.setMenuItem(kFileMenu, kRecordingItem, p.status.recordingOn ? kCheckedItem : kPlainItem, "");
 
-  p.maxServers = 4;
-  p.sensorRow = 23;
+  p.status.maxServers = 4;
+  p.status.sensorRow = 23;
   if (options.highResolution && m.setTextRows(43)) {
-    p.maxServers = 8;
-    p.sensorRow = 42;
+    p.status.maxServers = 8;
+    p.status.sensorRow = 42;
   }
 
   m.console.setColours(7, 1);

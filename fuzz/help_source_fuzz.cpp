@@ -38,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   vx::HeadlessMachine machine;
   vx::Program program(machine);
-  program.helpSource.fileName = vx::padRight("FUZZ.HLP", 12);
-  program.helpSource.directory = vx::padRight(scratchFolder(), 52);
+  program.status.helpSource.fileName = vx::padRight("FUZZ.HLP", 12);
+  program.status.helpSource.directory = vx::padRight(scratchFolder(), 52);
   for (int r = 1; r <= 25; ++r)
     for (int c = 1; c <= 80; ++c) machine.page.setCell(r, c, vx::TextCell{static_cast<std::uint8_t>('a' + (r + c) % 26), 0x02});
   for (int n = 0; n <= dir->count && n < 64; ++n) {
@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       m.type(vx::PcKey::character(27));
     };
-    if (program.help.showHelp(n, program.helpSource) < 0 || !shown) __builtin_trap();
+    if (program.help.showHelp(n, program.status.helpSource) < 0 || !shown) __builtin_trap();
     for (int r = 1; r <= 25; ++r)
       for (int c = 1; c <= 80; ++c)
         if (!(machine.page.cell(r, c) == before.cell(r, c))) __builtin_trap();  // something left behind

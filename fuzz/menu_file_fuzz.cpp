@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vx::Program program(machine);
   program.menu.clearMenu(true);
   if (!program.menu.loadMenuBytes(bytes)) {
-    if (program.lastExitKey != -vx::MenuTable::kInvalidData || program.menu.lastMenu != 0) __builtin_trap();
+    if (program.status.lastExitKey != -vx::MenuTable::kInvalidData || program.menu.lastMenu != 0) __builtin_trap();
     return 0;
   }
   const vx::MenuTable& t = program.menu;
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int m = 0; m <= t.lastMenu; ++m)
     if (t.headers[static_cast<std::size_t>(m)].lastItem < 0 || t.headers[static_cast<std::size_t>(m)].lastItem > 30)
       __builtin_trap();
-  if (program.helpSource.fileName.size() != 12 || program.helpSource.extension.size() != 4) __builtin_trap();
+  if (program.status.helpSource.fileName.size() != 12 || program.status.helpSource.extension.size() != 4) __builtin_trap();
   // What loads encodes back to a file that decodes to the same menus.
   const vx::MenuFileResult first = vx::decodeMenuFile(bytes);
   const vx::MenuFileResult again = vx::decodeMenuFile(vx::encodeMenuFile(*first.image));

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "core/numbers.h"
-#include "core/program.h"
+#include "common/numbers.h"
+#include "platform/program_exit.h"
 #include "screen/dos_shell.h"
 
 namespace vx {
@@ -29,7 +29,7 @@ constexpr int kRefreshRateHelp = 6;
 
 void Dispatcher::runMenu(std::int16_t position) {
   for (;;) {
-    prog_.menuBar.pullDownMenu(position);
+    menuBar_.pullDownMenu(position);
     const int code = position;
     if (code == 0) return;
     switch (code) {
@@ -37,27 +37,27 @@ void Dispatcher::runMenu(std::int16_t position) {
         switchRecording();
         break;
       case kDosShell:
-        runDosShell(prog_);
+        runDosShell(machine_, windows_);
         break;
       case kExit:
-        prog_.machine.console.setColours(7, 0);
-        prog_.machine.console.clear();
-        prog_.end(0);  // unwinds to main: the exit command never comes back here
+        machine_.console.setColours(7, 0);
+        machine_.console.clear();
+        endProgram(0);  // unwinds to main: the exit command never comes back here
         break;
       case kThresholds:
         editThresholds();
         break;
       case kSampleRate:
-        editRate(prog_.store.settings.sampleSeconds, "[ Data Recording Sample Rate ]", kSampleRateHelp);
+        editRate(store_.settings.sampleSeconds, "[ Data Recording Sample Rate ]", kSampleRateHelp);
         break;
       case kRefreshRate:
-        editRate(prog_.store.settings.refreshSeconds, "[ Screen Refresh Rate ]", kRefreshRateHelp);
+        editRate(store_.settings.refreshSeconds, "[ Screen Refresh Rate ]", kRefreshRateHelp);
         break;
       default:
         if (code >= kFirstSensor && code <= kLastSensor) {
           editSensor(code - 400);
           // Saved or not, every sensor runs once now, so a changed one shows its result at once.
-          prog_.sensors.runSensors(true);
+          sensors_.runSensors(true);
         }
         break;
     }
@@ -66,8 +66,8 @@ void Dispatcher::runMenu(std::int16_t position) {
 
 void Dispatcher::switchRecording() {
   // The File menu's first item carries a check mark while recording is on.
-  prog_.recordingOn = !prog_.recordingOn;
-  prog_.menu.setMenuItem(2, 1, prog_.recordingOn ? 2 : 1, "");
+  status_.recordingOn = !status_.recordingOn;
+  menu_.setMenuItem(2, 1, status_.recordingOn ? 2 : 1, "");
 }
 
 void Dispatcher::editRate(float& setting, std::string_view title, int helpIndex) {
@@ -75,15 +75,15 @@ void Dispatcher::editRate(float& setting, std::string_view title, int helpIndex)
   const std::string full = "   " + numberText(setting, Precision::Single);
   std::string text = full.substr(full.size() - 3);
   int touched = 0;
-  FieldEditor& fields = prog_.fields;
+  FieldEditor& fields = fields_;
   fields.fieldHelpIndex = helpIndex;
   fields.inputBox(11, 25, title, text, touched, attributeOf(0, 7), 1, 1, 1);
   fields.fieldHelpIndex = 0;
   fields.hideCursor();
-  if (prog_.lastExitKey != 0) return;
+  if (status_.lastExitKey != 0) return;
   // A number single precision cannot hold is a conversion that fails: the setting keeps its value.
   if (const std::optional<float> value = readSingle(text)) setting = *value;
-  prog_.store.saveSettings();
+  store_.saveSettings();
 }
 
 }  // namespace vx

@@ -3,13 +3,29 @@
 #include <cstdint>
 #include <string_view>
 
-namespace vx {
+#include "common/settings_store.h"
+#include "common/shared_status.h"
+#include "menus/menu_bar.h"
+#include "menus/menu_table.h"
+#include "platform/machine.h"
+#include "screen/field_editor.h"
+#include "screen/window_stack.h"
+#include "sensors/sensor_runner.h"
 
-struct Program;
+namespace vx {
 
 class Dispatcher {
  public:
-  explicit Dispatcher(Program& program) : prog_(program) {}
+  Dispatcher(Machine& machine, WindowStack& windows, FieldEditor& fields, MenuTable& menu, MenuBar& menuBar,
+             SettingsStore& store, SensorRunner& sensors, SharedStatus& status)
+      : machine_(machine),
+        windows_(windows),
+        fields_(fields),
+        menu_(menu),
+        menuBar_(menuBar),
+        store_(store),
+        sensors_(sensors),
+        status_(status) {}
 
   // Shows the menu from position and acts on each choice until Esc.
   void runMenu(std::int16_t position);
@@ -21,7 +37,14 @@ class Dispatcher {
   void editRate(float& setting, std::string_view title, int helpIndex);
   void switchRecording();
 
-  Program& prog_;
+  Machine& machine_;
+  WindowStack& windows_;
+  FieldEditor& fields_;
+  MenuTable& menu_;
+  MenuBar& menuBar_;
+  SettingsStore& store_;
+  SensorRunner& sensors_;
+  SharedStatus& status_;
 };
 
 }  // namespace vx

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "core/program.h"
 #include "platform/keys.h"
 
 namespace vx {
@@ -64,15 +63,15 @@ int MenuBar::nextHotKeyItem(std::string_view hotKeys, char key, int current) {
 }
 
 void MenuBar::drawMenuItem(int menu, int item, int attribute, int hotAttribute, int separatorAttribute, int style) {
-  const WindowRecord& w = prog_.windows.top();
-  Screen& screen = prog_.screen;
+  const WindowRecord& w = windows_.top();
+  Screen& screen = screen_;
   const int r = w.row + item;
   const MenuEntry& e = entry(menu, item);
   switch (e.kind) {
     case kind::kInactiveItem:
     case kind::kItem:
     case kind::kCheckedItem: {
-      const std::string& text = prog_.menu.texts[static_cast<std::size_t>(menu)][static_cast<std::size_t>(item)];
+      const std::string& text = table_.texts[static_cast<std::size_t>(menu)][static_cast<std::size_t>(item)];
       screen.fillRect(r, w.column + 1, 1, w.width - 2, attribute, ' ');
       screen.printAt(r, w.column + 2, attribute, text);
       const std::size_t at = text.find(static_cast<char>(e.hotKey));
@@ -83,7 +82,7 @@ void MenuBar::drawMenuItem(int menu, int item, int attribute, int hotAttribute, 
     }
     case kind::kSeparator: {
       const SeparatorChars c = separatorChars(style);
-      const int fillCount = std::max(0, static_cast<int>(prog_.menu.headers[static_cast<std::size_t>(menu)].width) + 2);
+      const int fillCount = std::max(0, static_cast<int>(table_.headers[static_cast<std::size_t>(menu)].width) + 2);
       std::string line(1, static_cast<char>(c.left));
       line.append(static_cast<std::size_t>(fillCount), static_cast<char>(c.fill));
       line.push_back(static_cast<char>(c.right));
@@ -100,46 +99,46 @@ void MenuBar::drawMenuItem(int menu, int item, int attribute, int hotAttribute, 
 }
 
 std::string MenuBar::readKey() {
-  const PcKey key = prog_.machine.waitKey();
+  const PcKey key = machine_.waitKey();
   if (key.extended) return extendedKey(key.code);
   char c = static_cast<char>(key.code);
   if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return std::string(1, c);
 }
 
-int MenuBar::barCount() const { return std::clamp<int>(prog_.menu.barMenuCount, 0, MenuTable::kMaxBarMenus); }
+int MenuBar::barCount() const { return std::clamp<int>(table_.barMenuCount, 0, MenuTable::kMaxBarMenus); }
 
 int MenuBar::lastItemOf(int menu) const {
   if (menu < 0 || menu >= MenuTable::kMenus) return 0;
-  return std::clamp<int>(prog_.menu.headers[static_cast<std::size_t>(menu)].lastItem, 0, MenuTable::kEntries - 1);
+  return std::clamp<int>(table_.headers[static_cast<std::size_t>(menu)].lastItem, 0, MenuTable::kEntries - 1);
 }
 
 const MenuEntry& MenuBar::entry(int menu, int item) const {
   static const MenuEntry kNone{};
   if (menu < 0 || menu >= MenuTable::kMenus || item < 0 || item >= MenuTable::kEntries) return kNone;
-  return prog_.menu.entries[static_cast<std::size_t>(menu)][static_cast<std::size_t>(item)];
+  return table_.entries[static_cast<std::size_t>(menu)][static_cast<std::size_t>(item)];
 }
 
 bool MenuBar::unselectable(int item) const { return isUnselectableKind(entry(menu_, item).kind); }
 
 void MenuBar::drawTitle(int menu, bool highlighted) {
-  const std::string& title = prog_.menu.texts[static_cast<std::size_t>(menu)][0];
+  const std::string& title = table_.texts[static_cast<std::size_t>(menu)][0];
   if (title.empty()) return;
-  const MenuColours& colours = prog_.menu.colours;
+  const MenuColours& colours = table_.colours;
   const int row = barRow_ + barRowOffset_;
   const int column = barColumn_ + titleColumn_[static_cast<std::size_t>(menu)];
   if (highlighted) {
-    prog_.screen.printAt(row, column, colours.barSelectedAttr, title);
+    screen_.printAt(row, column, colours.barSelectedAttr, title);
     return;
   }
-  prog_.screen.printAt(row, column, colours.barAttr, title);
+  screen_.printAt(row, column, colours.barAttr, title);
   // The first character marks the title, whatever its hot key is.
-  prog_.screen.printAt(row, column, colours.barHotAttr, std::string_view(title).substr(0, 1));
+  screen_.printAt(row, column, colours.barHotAttr, std::string_view(title).substr(0, 1));
 }
 
 void MenuBar::openPullDown() {
-  const MenuColours& colours = prog_.menu.colours;
-  WindowStack& windows = prog_.windows;
+  const MenuColours& colours = table_.colours;
+  WindowStack& windows = windows_;
   drawTitle(menu_, true);
   const int last = lastItemOf(menu_);
   if (last == 0) {
@@ -147,7 +146,7 @@ void MenuBar::openPullDown() {
     windows.openWindow(barRowOffset_ + 1, 79 - barRowOffset_, 1, 2, colours.barAttr, 0, 0, 0);
     hasSelectable_ = false;
   } else {
-    const int width = prog_.menu.headers[static_cast<std::size_t>(menu_)].width;
+    const int width = table_.headers[static_cast<std::size_t>(menu_)].width;
     windows.openWindow(barRowOffset_ + 2, titleColumn_[static_cast<std::size_t>(menu_)] + 1, last + 2, width + 4,
                        colours.menuAttr, colours.menuFrame, colours.menuShadow, 0);
     for (int e = 1; e <= last; ++e)
@@ -177,17 +176,17 @@ void MenuBar::openPullDown() {
 
 void MenuBar::highlightItem() {
   if (!hasSelectable_) return;
-  const MenuColours& colours = prog_.menu.colours;
+  const MenuColours& colours = table_.colours;
   drawMenuItem(menu_, item_, colours.menuSelectedAttr, colours.menuSelectedAttr, colours.separatorAttr,
                colours.menuFrame);
   if (sidelessStyle(colours.menuFrame)) {
-    const WindowRecord& w = prog_.windows.top();
-    prog_.screen.printAt(w.row + item_, w.column + 1, colours.pointerAttr, std::string(1, kPointer));
+    const WindowRecord& w = windows_.top();
+    screen_.printAt(w.row + item_, w.column + 1, colours.pointerAttr, std::string(1, kPointer));
   }
 }
 
 void MenuBar::removeHighlight() {
-  const MenuColours& colours = prog_.menu.colours;
+  const MenuColours& colours = table_.colours;
   drawMenuItem(menu_, item_, colours.menuAttr, colours.menuHotAttr, colours.separatorAttr, colours.menuFrame);
 }
 
@@ -221,8 +220,8 @@ void MenuBar::pullDownMenu(std::int16_t& position) {
 }
 
 void MenuBar::openBar(std::int16_t position) {
-  WindowStack& windows = prog_.windows;
-  const MenuTable& table = prog_.menu;
+  WindowStack& windows = windows_;
+  const MenuTable& table = table_;
   const MenuColours& colours = table.colours;
   const int bars = barCount();
   lastBar_ = std::max(1, bars);
@@ -258,8 +257,8 @@ void MenuBar::openBar(std::int16_t position) {
 
 bool MenuBar::leave(std::int16_t& position, int code, std::int16_t exitKey, int windowsToClose) {
   position = static_cast<std::int16_t>(code);
-  prog_.lastExitKey = exitKey;
-  for (int i = 0; i < windowsToClose; ++i) prog_.windows.closeWindow();
+  status_.lastExitKey = exitKey;
+  for (int i = 0; i < windowsToClose; ++i) windows_.closeWindow();
   return true;
 }
 
@@ -274,14 +273,14 @@ bool MenuBar::barKey(State& state, std::int16_t& position) {
   drawTitle(menu_, true);
   const std::string key = readKey();
   if (key == "\r") {
-    prog_.lastExitKey = 0;
+    status_.lastExitKey = 0;
     if (lastItemOf(menu_) == 0) return leave(position, 100 * menu_, 0, 1);
     openPullDown();
     state = State::PullDown;
   } else if (key[0] == kEsc) {
     return leave(position, 0, 27, 1);
   } else if (key == kF1Key) {
-    prog_.help.showHelp(entry(menu_, 0).helpIndex, prog_.helpSource);
+    help_.showHelp(entry(menu_, 0).helpIndex, status_.helpSource);
   } else if (key == kLeftKey) {
     drawTitle(menu_, false);
     if (--menu_ < 1) menu_ = lastBar_;
@@ -299,7 +298,7 @@ bool MenuBar::barKey(State& state, std::int16_t& position) {
     openPullDown();
     state = State::PullDown;
   } else if (const int p = barHotKeyMenu(key); p != 0) {
-    prog_.lastExitKey = 0;
+    status_.lastExitKey = 0;
     drawTitle(menu_, false);
     menu_ = p;
     drawTitle(menu_, true);
@@ -331,21 +330,21 @@ void MenuBar::moveHighlight(const std::string& key) {
 
 // A pull-down, or the placeholder of a menu without entries, is open above the bar.
 bool MenuBar::pullDownKey(State& state, std::int16_t& position) {
-  WindowStack& windows = prog_.windows;
+  WindowStack& windows = windows_;
   highlightItem();
   const std::string key = readKey();
   const int last = lastItemOf(menu_);
   if (key[0] == kEnter && key.size() == 1) {
     return leave(position, 100 * menu_ + item_, 0, 2);
   } else if (key[0] == kEsc) {
-    prog_.lastExitKey = 27;
+    status_.lastExitKey = 27;
     windows.closeWindow();
     if (last == 0) return leave(position, 0, 27, 1);
     item_ = 0;
     state = State::Bar;
   } else if (key == kF1Key) {
-    prog_.help.showHelp(hasSelectable_ ? entry(menu_, item_).helpIndex : entry(menu_, 0).helpIndex,
-                        prog_.helpSource);
+    help_.showHelp(hasSelectable_ ? entry(menu_, item_).helpIndex : entry(menu_, 0).helpIndex,
+                        status_.helpSource);
   } else if (key == kUpKey || key == kDownKey || key == " " || key == kHomeKey || key == kEndKey) {
     if (hasSelectable_) moveHighlight(key);
   } else if (key == kLeftKey || key == kRightKey) {
@@ -359,7 +358,7 @@ bool MenuBar::pullDownKey(State& state, std::int16_t& position) {
     item_ = 1;
     openPullDown();
   } else {
-    prog_.lastExitKey = 0;
+    status_.lastExitKey = 0;
     const int p = last == 0 ? barHotKeyMenu(key) : 0;
     if (p != 0) {
       windows.closeWindow();

@@ -5,14 +5,22 @@
 #include <string>
 #include <string_view>
 
+#include "common/shared_status.h"
+#include "menus/menu_table.h"
+#include "platform/machine.h"
+#include "screen/help_viewer.h"
+#include "screen/screen.h"
+#include "screen/window_stack.h"
+
 namespace vx {
 
-struct Program;
 struct MenuEntry;
 
 class MenuBar {
  public:
-  explicit MenuBar(Program& program) : prog_(program) {}
+  MenuBar(Machine& machine, Screen& screen, WindowStack& windows, HelpViewer& help, MenuTable& table,
+          SharedStatus& status)
+      : machine_(machine), screen_(screen), windows_(windows), help_(help), table_(table), status_(status) {}
 
   // Runs the menu from position (100 x menu + item) and writes the choice back: 100 x menu + item, 100 x menu
   // for a bar menu without items, 0 for Esc.
@@ -52,7 +60,12 @@ class MenuBar {
   // The bar menu whose hot key this is, 0 when none.
   int barHotKeyMenu(const std::string& key) const;
 
-  Program& prog_;
+  Machine& machine_;
+  Screen& screen_;
+  WindowStack& windows_;
+  HelpViewer& help_;
+  MenuTable& table_;
+  SharedStatus& status_;
   int menu_ = 1;
   int item_ = 0;
   std::array<int, 11> titleColumn_{};

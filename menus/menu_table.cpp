@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/program.h"
 #include "menus/menu_file.h"
 #include "platform/files.h"
 
@@ -42,7 +41,7 @@ void MenuTable::loadMenu(const std::string& path) {
   std::vector<std::uint8_t> bytes;
   const files::FileStatus status = files::readWhole(path, bytes, kMenuFileReadLimit);
   if (!status.ok()) {
-    prog_.lastExitKey = static_cast<std::int16_t>(-status.dosError);
+    status_.lastExitKey = static_cast<std::int16_t>(-status.dosError);
     return;
   }
   loadMenuBytes(bytes);
@@ -51,7 +50,7 @@ void MenuTable::loadMenu(const std::string& path) {
 bool MenuTable::loadMenuBytes(std::span<const std::uint8_t> bytes) {
   MenuFileResult decoded = decodeMenuFile(bytes);
   if (!decoded.image) {
-    prog_.lastExitKey = -kInvalidData;
+    status_.lastExitKey = -kInvalidData;
     return false;
   }
   const MenuFileImage& image = *decoded.image;
@@ -71,8 +70,8 @@ bool MenuTable::loadMenuBytes(std::span<const std::uint8_t> bytes) {
     }
   }
   // Menu 0 names the help file: entry 2 the name, entry 3 the extension of per-screen files.
-  prog_.helpSource.fileName = padRight(texts[0][2], 12);
-  prog_.helpSource.extension = padRight(texts[0][3], 4);
+  status_.helpSource.fileName = padRight(texts[0][2], 12);
+  status_.helpSource.extension = padRight(texts[0][3], 4);
   return true;
 }
 

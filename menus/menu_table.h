@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace vx {
+#include "common/shared_status.h"
 
-struct Program;
+namespace vx {
 
 namespace kind {
 inline constexpr std::uint8_t kSeparator = 125, kShadedRow = 126, kBlankRow = 127, kInactiveItem = 128, kItem = 129,
@@ -37,7 +37,7 @@ class MenuTable {
   static constexpr int kEntries = 31;
   static constexpr int kMaxBarMenus = 10;
 
-  explicit MenuTable(Program& program) : prog_(program) {}
+  explicit MenuTable(SharedStatus& status) : status_(status) {}
 
   // Empties every menu up to lastMenu (texts too when withText is set); then no menus remain.
   void clearMenu(bool withText);
@@ -63,7 +63,7 @@ class MenuTable {
   std::array<std::uint8_t, 16> reserved{};
 
  private:
-  Program& prog_;
+  SharedStatus& status_;  // lastExitKey of a failed load; the help source the file names
 };
 
 }  // namespace vx

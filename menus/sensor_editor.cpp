@@ -4,7 +4,6 @@
 #include <array>
 #include <string>
 
-#include "core/program.h"
 #include "menus/dispatcher.h"
 #include "platform/keys.h"
 
@@ -29,9 +28,9 @@ void storeText(std::array<char, N>& field, const std::string& text) {
 
 void Dispatcher::editSensor(int n) {
   if (n < 1 || n > 6) return;
-  SensorRecord& sensor = prog_.store.sensors[static_cast<std::size_t>(n)];
-  WindowStack& windows = prog_.windows;
-  FieldEditor& fields = prog_.fields;
+  SensorRecord& sensor = store_.sensors[static_cast<std::size_t>(n)];
+  WindowStack& windows = windows_;
+  FieldEditor& fields = fields_;
   const char letter = static_cast<char>(n + 64);
 
   // A record never written holds zero bytes: they show as blank cells until the field editor turns them into
@@ -57,7 +56,7 @@ void Dispatcher::editSensor(int n) {
     fields.hideCursor();
     windows.writeInWindow(field + 2, kFieldOffset, texts[static_cast<std::size_t>(field)]);
 
-    switch (prog_.lastExitKey) {
+    switch (status_.lastExitKey) {
       case scan::kUp:
         field = field == 0 ? 1 : 0;
         break;
@@ -71,17 +70,17 @@ void Dispatcher::editSensor(int n) {
       case scan::kF10:
         storeText(sensor.title, texts[0]);
         storeText(sensor.command, texts[1]);
-        prog_.store.saveSensor(n);
+        store_.saveSensor(n);
         windows.closeWindow();
         return;
       case scan::kF9: {
         const int choice = fields.choiceBox(17, 32, 0, std::string("Delete Sensor ") + letter + "?", 1, kAttribute,
                                             kSelectedAttribute, 2, 1);
         fields.hideCursor();
-        if (prog_.lastExitKey == 0 && choice != 0) {
+        if (status_.lastExitKey == 0 && choice != 0) {
           sensor.title.fill(' ');
           sensor.command.fill(' ');
-          prog_.store.saveSensor(n);
+          store_.saveSensor(n);
           windows.closeWindow();
           return;
         }

@@ -4,8 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "core/numbers.h"
-#include "core/program.h"
+#include "common/numbers.h"
 #include "menus/dispatcher.h"
 #include "platform/keys.h"
 
@@ -43,9 +42,9 @@ int fieldOffset(int field) { return field < 3 ? field + 2 : field + 4; }
 }  // namespace
 
 void Dispatcher::editThresholds() {
-  WindowStack& windows = prog_.windows;
-  FieldEditor& fields = prog_.fields;
-  const std::array<float*, kFields> settings = thresholdSettings(prog_.store.settings);
+  WindowStack& windows = windows_;
+  FieldEditor& fields = fields_;
+  const std::array<float*, kFields> settings = thresholdSettings(store_.settings);
 
   windows.openWindow(5, 25, 12, 30, kAttribute, 2, 1, 1);
   windows.frameLabel(2, "[ Alert Thresholds ]");
@@ -72,7 +71,7 @@ void Dispatcher::editThresholds() {
     fields.hideCursor();
     windows.writeInWindow(fieldOffset(field), kValueOffset, text);
 
-    switch (prog_.lastExitKey) {
+    switch (status_.lastExitKey) {
       case scan::kUp:
         field = field == 0 ? kFields - 1 : field - 1;
         break;
@@ -88,7 +87,7 @@ void Dispatcher::editThresholds() {
         for (int f = 0; f < kFields; ++f)
           if (const std::optional<float> value = readSingle(texts[static_cast<std::size_t>(f)]))
             *settings[static_cast<std::size_t>(f)] = *value;
-        prog_.store.saveSettings();
+        store_.saveSettings();
         windows.closeWindow();
         return;
       default:

@@ -1,6 +1,5 @@
 // Server connections: the shell's preferred connection, the server's name and version, and where the
 // program's own files live.
-#include "core/program.h"
 #include "netware/nw.h"
 #include "platform/files.h"
 #include "platform/netware_layouts.h"
@@ -8,7 +7,7 @@
 namespace vx {
 
 namespace {
-constexpr std::uint8_t kFileServerInformation = 0x11;
+constexpr std::uint8_t kFileServerInformation = layouts::kFileServerInformation;
 constexpr std::size_t kServerNameOffset = 0;
 constexpr std::size_t kServerNameSize = 48;
 constexpr std::size_t kVersionOffset = 48;
@@ -46,11 +45,11 @@ bool NetWare::fileExists(const std::string& path) { return files::exists(path); 
 // the program file is there; otherwise the current directory. The last separator, not the first dot, marks
 // the directory, so a directory whose name holds a dot (~/.local/bin/) keeps its files.
 void NetWare::locateProgramHome(const std::string& programFile) {
-  const std::string path = prog_.machine.executablePath();
+  const std::string path = machine_.executablePath();
   const std::size_t slash = path.rfind('/');
   const std::string candidate = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  prog_.homeDir = !candidate.empty() && fileExists(candidate + programFile) ? candidate : "./";
-  prog_.demoMode = !netWareShellLoaded();
+  status_.homeDir = !candidate.empty() && fileExists(candidate + programFile) ? candidate : "./";
+  status_.demoMode = !netWareShellLoaded();
 }
 
 }  // namespace vx

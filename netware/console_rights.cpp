@@ -1,11 +1,11 @@
 // The console rights check made once at start-up.
-#include "core/program.h"
 #include "netware/nw.h"
+#include "platform/netware_layouts.h"
 
 namespace vx {
 
 namespace {
-constexpr std::uint8_t kCheckConsolePrivileges = 0xC8;
+constexpr std::uint8_t kCheckConsolePrivileges = layouts::kCheckConsolePrivileges;
 constexpr std::uint16_t kCheckConsolePrivilegesSize = 2;
 }  // namespace
 

@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "core/records.h"
+#include "common/records.h"
+#include "common/shared_status.h"
 #include "platform/int21.h"
+#include "platform/machine.h"
 
 namespace vx {
 
-struct Program;
 
 std::uint32_t hiLoValue(std::span<const std::uint8_t> bytes);
 std::string textBeforeNul(std::span<const std::uint8_t> field);
@@ -23,7 +24,7 @@ struct ServerReply {
 
 class NetWare {
  public:
-  explicit NetWare(Program& program) : prog_(program) {}
+  NetWare(Machine& machine, SharedStatus& status) : machine_(machine), status_(status) {}
 
   RegisterSet callDos(RegisterSet regs);      // DS and ES address the program's data segment
   RegisterSet callDosLong(RegisterSet regs);  // DS and ES from the image; FFFFh leaves them unchanged
@@ -49,7 +50,8 @@ class NetWare {
   // One E3h exchange through the short form, or the long form with DS = ES = the data segment.
   ServerReply exchange(std::uint8_t subfunction, std::uint16_t replySize, bool longForm);
 
-  Program& prog_;
+  Machine& machine_;
+  SharedStatus& status_;  // locateProgramHome sets the home directory and the mode
 };
 
 }  // namespace vx

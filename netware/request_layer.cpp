@@ -2,7 +2,6 @@
 // the two field decoders.
 #include <algorithm>
 
-#include "core/program.h"
 #include "netware/nw.h"
 #include "netware/request_buffers.h"
 
@@ -22,7 +21,7 @@ std::string textBeforeNul(std::span<const std::uint8_t> field) {
 RegisterSet NetWare::callDos(RegisterSet regs) {
   regs.ds = DataSegment::kSegment;
   regs.es = DataSegment::kSegment;
-  prog_.machine.int21.call(regs, prog_.machine.data);
+  machine_.int21.call(regs, machine_.data);
   return regs;
 }
 
@@ -30,7 +29,7 @@ RegisterSet NetWare::callDosLong(RegisterSet regs) {
   // FFFFh in the image leaves the segment register as it stands: addressing the data segment.
   if (regs.ds == 0xFFFF) regs.ds = DataSegment::kSegment;
   if (regs.es == 0xFFFF) regs.es = DataSegment::kSegment;
-  prog_.machine.int21.call(regs, prog_.machine.data);
+  machine_.int21.call(regs, machine_.data);
   return regs;
 }
 
@@ -44,7 +43,7 @@ bool NetWare::netWareShellLoaded() {
 
 ServerReply NetWare::exchange(std::uint8_t subfunction, std::uint16_t replySize, bool longForm) {
   if (replySize > nwbuffers::kReplyCapacity) return {};
-  auto& seg = prog_.machine.data.bytes;
+  auto& seg = machine_.data.bytes;
   // Request: the length word 0001h low byte first, then the subfunction.
   seg[nwbuffers::kRequest] = 0x01;
   seg[nwbuffers::kRequest + 1] = 0x00;
@@ -78,7 +77,7 @@ ServerReply NetWare::serverRequest(std::uint8_t subfunction, std::uint16_t reply
 std::uint8_t NetWare::ncpRequest(std::uint8_t function, std::uint8_t subfunction, std::uint8_t volume,
                                  std::uint16_t replySize, std::span<std::uint8_t> replyRecord) {
   if (replySize > nwbuffers::kReplyCapacity || replyRecord.size() < replySize) return 0xFF;
-  auto& seg = prog_.machine.data.bytes;
+  auto& seg = machine_.data.bytes;
   // Request: the length 0002h high byte first, the subfunction, the volume number.
   seg[nwbuffers::kRequest] = 0x00;
   seg[nwbuffers::kRequest + 1] = 0x02;

@@ -1,22 +1,22 @@
 // Server and volume statistics: CPU utilization, connections in use, the volume table.
 #include <cstring>
 
-#include "core/program.h"
 #include "netware/nw.h"
 #include "platform/netware_layouts.h"
 
 namespace vx {
 
 namespace {
-constexpr std::uint8_t kFileServerInformation = 0x11;
+constexpr std::uint8_t kFileServerInformation = layouts::kFileServerInformation;
 constexpr std::size_t kConnectionsInUseOffset = 52;
 
-constexpr std::uint8_t kMiscInformation = 0xE8;
+constexpr std::uint8_t kMiscInformation = layouts::kMiscInformation;
 constexpr std::size_t kUtilizationOffset = 7;
 
 // NCP 17h subfunction E9h: Get Volume Information (NetWare 2), 16-bit counts high byte first.
 namespace v2 {
-constexpr std::uint8_t kFunction = 0x17, kSubfunction = 0xE9;
+constexpr std::uint8_t kFunction = layouts::kVolumeInformationFunction;
+constexpr std::uint8_t kSubfunction = layouts::kVolumeInformationSubfunction;
 constexpr std::uint16_t kSize = layouts::kVolumeInformationRecord;
 constexpr std::size_t kTotalBlocks = 10, kFreeBlocks = 12, kTotalDirEntries = 14, kFreeDirEntries = 16;
 constexpr std::size_t kName = 24, kNameSize = 16;
@@ -25,7 +25,8 @@ constexpr std::int32_t kBlockSize = 4096;
 
 // NCP 16h subfunction 2Ch: Get Volume and Purge Information (NetWare 3), 32-bit counts low byte first.
 namespace v3 {
-constexpr std::uint8_t kFunction = 0x16, kSubfunction = 0x2C;
+constexpr std::uint8_t kFunction = layouts::kVolumePurgeInformationFunction;
+constexpr std::uint8_t kSubfunction = layouts::kVolumePurgeInformationSubfunction;
 constexpr std::uint16_t kSize = layouts::kVolumePurgeInformationRecord;
 constexpr std::size_t kTotalBlocks = 0, kFreeBlocks = 4, kPurgeableBlocks = 8, kTotalDirEntries = 16;
 constexpr std::size_t kFreeDirEntries = 20, kSectorsPerBlock = 28, kName = 30, kNameSize = 16;

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/netware_layouts.h"
+
 namespace vx {
 
 namespace {
@@ -163,13 +165,13 @@ void EmulatedShell::fileServerRequest(RegisterSet& regs, DataSegment& data) {
   }
   std::uint8_t code = completion::kUnknownRequest;
   switch (peek(data, regs.si + 2u)) {
-    case 0x11:  // Get File Server Information
+    case layouts::kFileServerInformation:
       code = deliver(server->fileServerInformation(), data, area, room);
       break;
-    case 0xE8:  // Get File Server Misc Information
+    case layouts::kMiscInformation:
       code = deliver(server->miscInformation(), data, area, room);
       break;
-    case 0xC8:  // Check Console Privileges: no reply data
+    case layouts::kCheckConsolePrivileges:  // no reply data
       code = server->checkConsolePrivileges();
       break;
     default:
@@ -190,9 +192,10 @@ void EmulatedShell::ncpRequest(RegisterSet& regs, DataSegment& data) {
   const std::uint8_t subfunction = peek(data, regs.si + 2u);
   const std::uint8_t volume = peek(data, regs.si + 3u);
   std::uint8_t code = completion::kUnknownRequest;
-  if (function == 0x17 && subfunction == 0xE9)  // Get Volume Information
+  if (function == layouts::kVolumeInformationFunction && subfunction == layouts::kVolumeInformationSubfunction)
     code = deliver(server->volumeInformation(volume), data, regs.di, regs.dx);
-  else if (function == 0x16 && subfunction == 0x2C)  // Get Volume and Purge Information
+  else if (function == layouts::kVolumePurgeInformationFunction &&
+           subfunction == layouts::kVolumePurgeInformationSubfunction)
     code = deliver(server->volumePurgeInformation(volume), data, regs.di, regs.dx);
   regs.setAl(code);
 }

@@ -13,4 +13,7 @@ struct ProgramExit {
   std::string errorLine;
 };
 
+// Ends the program: unwinds to main with the exit status.
+[[noreturn]] inline void endProgram(int status, bool keepScreen = false) { throw ProgramExit{status, keepScreen, {}}; }
+
 }  // namespace vx

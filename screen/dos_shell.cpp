@@ -2,7 +2,9 @@
 // handed to the command processor, and the monitor screen put back as it was when the processor ends.
 #include "screen/dos_shell.h"
 
-#include "core/program.h"
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace vx {
 
@@ -11,9 +13,8 @@ constexpr std::string_view kNotice = "Type EXIT to Return to Vantorix . . .";
 constexpr const char* kDefaultProcessor = "/bin/sh";
 }  // namespace
 
-void runDosShell(Program& program) {
-  Machine& machine = program.machine;
-  program.windows.openWindow(1, 1, 25, 80, attributeOf(7, 0), 0, 0, 1);
+void runDosShell(Machine& machine, WindowStack& windows) {
+  windows.openWindow(1, 1, 25, 80, attributeOf(7, 0), 0, 0, 1);
   machine.console.writeLine(kNotice);
   // COMSPEC names the command processor; without it the user's own shell, whose line editing and history
   // the operator expects at an interactive prompt (sensor commands keep COMSPEC or the system shell).
@@ -27,7 +28,7 @@ void runDosShell(Program& program) {
   }
   // A processor that cannot be started leaves nothing to do but close the window again.
   machine.runInteractive(processor, kNotice);
-  program.windows.closeWindow();
+  windows.closeWindow();
 }
 
 }  // namespace vx

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 
-#include "core/program.h"
 #include "platform/keys.h"
 
 namespace vx {
@@ -78,11 +77,11 @@ struct FieldEditor::Edit {
 void FieldEditor::editField(int row, int column, int attribute, std::string& text, int& touched) {
   const int L = static_cast<int>(text.size());
   if (L < 1 || L > kMaxFieldWidth) {
-    prog_.lastExitKey = -1;
+    status_.lastExitKey = -1;
     return;
   }
-  WindowStack& windows = prog_.windows;
-  Console& console = prog_.machine.console;
+  WindowStack& windows = windows_;
+  Console& console = machine_.console;
   // The field is a window of its own: closing it gives back what it covered.
   windows.openWindow(row, column, 1, L, attribute, 0, 0, 0);
 
@@ -90,16 +89,16 @@ void FieldEditor::editField(int row, int column, int attribute, std::string& tex
   edit.restart();
   for (;;) {
     const WindowRecord& field = windows.top();
-    prog_.screen.printAt(field.row, field.column, field.attribute,
+    screen_.printAt(field.row, field.column, field.attribute,
                          std::string_view(edit.buffer.data(), static_cast<std::size_t>(L)));
     if (edit.p > L) edit.p = L;
-    const bool insert = prog_.machine.page.bios.insertOn();
+    const bool insert = machine_.page.bios.insertOn();
     console.locate(row, column + edit.p - 1);
     // An underline while inserting, a full block while overwriting.
     console.showCursor(insert ? 6 : 0, 7);
 
-    const PcKey key = prog_.machine.waitKey();
-    prog_.lastExitKey = 0;
+    const PcKey key = machine_.waitKey();
+    status_.lastExitKey = 0;
     const bool ended = key.extended ? extendedKey(edit, key.code) : plainKey(edit, key.code);
     if (ended) return;
   }
@@ -107,11 +106,11 @@ void FieldEditor::editField(int row, int column, int attribute, std::string& tex
 
 // An extended key: help, moving and deleting go on editing; in an input box any other ends the field.
 bool FieldEditor::extendedKey(Edit& edit, std::uint8_t scanCode) {
-  prog_.lastExitKey = scanCode;
+  status_.lastExitKey = scanCode;
   edit.touched = 1;
   switch (scanCode) {
     case scan::kF1:
-      prog_.help.showHelp(fieldHelpIndex, prog_.helpSource);
+      help_.showHelp(fieldHelpIndex, status_.helpSource);
       break;
     case scan::kDel:
       deleteAt(edit.buffer, edit.p, edit.L);
@@ -135,7 +134,7 @@ bool FieldEditor::extendedKey(Edit& edit, std::uint8_t scanCode) {
       if (inputBoxMode && !isEditingScan(scanCode)) {
         // The key that ended the field stays in lastExitKey for the caller to act on.
         edit.takeBuffer();
-        prog_.windows.closeWindow();
+        windows_.closeWindow();
         return true;
       }
       break;
@@ -154,13 +153,13 @@ bool FieldEditor::plainKey(Edit& edit, std::uint8_t code) {
       edit.p = 1;
       break;
     case keychar::kEsc:
-      prog_.windows.closeWindow();
-      prog_.lastExitKey = 27;
+      windows_.closeWindow();
+      status_.lastExitKey = 27;
       return true;
     case keychar::kEnter:
       edit.takeBuffer();
-      prog_.windows.closeWindow();
-      prog_.lastExitKey = 0;
+      windows_.closeWindow();
+      status_.lastExitKey = 0;
       return true;
     case keychar::kBackspace:
       if (edit.p > 1) {
@@ -172,7 +171,7 @@ bool FieldEditor::plainKey(Edit& edit, std::uint8_t code) {
       // A typed character, control characters such as Tab included.
       if (edit.touched == 0 && edit.p == 1) edit.buffer.fill(' ');
       if (usedLength(edit.buffer) >= edit.L) break;  // the field is full until something is deleted
-      if (prog_.machine.page.bios.insertOn())
+      if (machine_.page.bios.insertOn())
         for (int i = edit.L; i > edit.p; --i) edit.at(i) = edit.at(i - 1);
       edit.at(edit.p) = static_cast<char>(code);
       edit.touched = 1;
@@ -193,7 +192,7 @@ void FieldEditor::inputBox(int row, int column, std::string_view title, std::str
 
   const std::size_t w = std::max(title.size(), text.size());
   if (w < 1 || w > static_cast<std::size_t>(kMaxFieldWidth)) {
-    prog_.lastExitKey = -1;
+    status_.lastExitKey = -1;
     return;
   }
   text.resize(w, ' ');
@@ -201,7 +200,7 @@ void FieldEditor::inputBox(int row, int column, std::string_view title, std::str
     editField(row, column, attribute, text, touched);
     return;
   }
-  WindowStack& windows = prog_.windows;
+  WindowStack& windows = windows_;
   windows.openWindow(row, column, 3, static_cast<int>(w) + 2, attribute, frameStyle, shadowStyle, effect);
   windows.frameLabel(2, title);
   const WindowRecord box = windows.top();
@@ -211,7 +210,7 @@ void FieldEditor::inputBox(int row, int column, std::string_view title, std::str
 
 int FieldEditor::choiceBox(int row, int column, int pair, std::string_view question, int choice, int attribute,
                            int selectedAttribute, int frameStyle, int shadowStyle) {
-  WindowStack& windows = prog_.windows;
+  WindowStack& windows = windows_;
   const std::size_t start = static_cast<std::size_t>(std::clamp(pair, 0, 13)) * 10;
   const std::string_view firstWord = kChoiceWords.substr(start, 5);
   const std::string_view secondWord = kChoiceWords.substr(start + 5, 5);
@@ -228,12 +227,12 @@ int FieldEditor::choiceBox(int row, int column, int pair, std::string_view quest
   int s = 1 - (((choice % 2) + 2) % 2);
   auto finish = [&](int result, std::int16_t exitKey) {
     windows.closeWindow();
-    prog_.lastExitKey = exitKey;
+    status_.lastExitKey = exitKey;
     return result;
   };
   for (;;) {
     windows.printInWindow(2, 2 + 7 * s, selectedAttribute, word(s));
-    const PcKey key = prog_.machine.waitKey();
+    const PcKey key = machine_.waitKey();
     windows.printInWindow(2, 2 + 7 * s, attribute, word(s));
     if (key.extended) {
       switch (key.code) {
@@ -280,6 +279,6 @@ int FieldEditor::choiceBox(int row, int column, int pair, std::string_view quest
   }
 }
 
-void FieldEditor::hideCursor() { prog_.machine.console.hideCursor(); }
+void FieldEditor::hideCursor() { machine_.console.hideCursor(); }
 
 }  // namespace vx

@@ -4,9 +4,13 @@
 #include <string>
 #include <string_view>
 
-namespace vx {
+#include "common/shared_status.h"
+#include "platform/machine.h"
+#include "screen/help_viewer.h"
+#include "screen/screen.h"
+#include "screen/window_stack.h"
 
-struct Program;
+namespace vx {
 
 // Fourteen pairs of five-character words; pair p is the ten characters from 10p: its first word (choice 0),
 // then its second word (choice 1).
@@ -17,7 +21,8 @@ static_assert(kChoiceWords.size() == 140);
 
 class FieldEditor {
  public:
-  explicit FieldEditor(Program& program) : prog_(program) {}
+  FieldEditor(Machine& machine, Screen& screen, WindowStack& windows, HelpViewer& help, SharedStatus& status)
+      : machine_(machine), screen_(screen), windows_(windows), help_(help), status_(status) {}
 
   // The help screen F1 shows inside a field; callers set it around inputBox.
   int fieldHelpIndex = 0;
@@ -39,7 +44,11 @@ class FieldEditor {
   bool extendedKey(Edit& edit, std::uint8_t scanCode);
   bool plainKey(Edit& edit, std::uint8_t code);
 
-  Program& prog_;
+  Machine& machine_;
+  Screen& screen_;
+  WindowStack& windows_;
+  HelpViewer& help_;
+  SharedStatus& status_;
 };
 
 }  // namespace vx

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/program.h"
 #include "platform/files.h"
 #include "screen/screen_file.h"
 
@@ -39,9 +38,9 @@ void HelpViewer::showLines(const HelpScreen& screen, int offset) {
   const ScreenHeader& h = screen.header;
   for (int line = 1; line <= h.height; ++line) {
     if (offset + line <= screen.storedLines)
-      prog_.screen.restoreRow(line, offset + line, h.row, h.column, h.width, screen.cells);
+      screen_.restoreRow(line, offset + line, h.row, h.column, h.width, screen.cells);
     else
-      prog_.screen.fillRect(h.row + line - 1, h.column, 1, h.width, h.attribute, ' ');
+      screen_.fillRect(h.row + line - 1, h.column, 1, h.width, h.attribute, ' ');
   }
 }
 
@@ -51,12 +50,12 @@ int HelpViewer::showHelp(int screenNumber, const HelpSource& source) {
   std::vector<std::uint8_t> bytes;
   const files::FileStatus status = files::readWhole(helpFilePath(n, source), bytes, kScreenFileReadLimit);
   if (!status.ok()) {
-    prog_.lastExitKey = static_cast<std::int16_t>(-status.dosError);
+    status_.lastExitKey = static_cast<std::int16_t>(-status.dosError);
     return -1;
   }
   const HelpScreenResult read = readHelpScreen(bytes, n, source.perScreenFiles == 0);
   if (!read.screen) {
-    prog_.lastExitKey = -kInvalidData;
+    status_.lastExitKey = -kInvalidData;
     return -1;
   }
   const HelpScreen& screen = *read.screen;
@@ -74,18 +73,18 @@ int HelpViewer::showHelp(int screenNumber, const HelpSource& source) {
     width += 2;
   }
   if (header.helpLine() != 0) height += 2;
-  if (row < 1 || column < 1 || row + height - 1 > prog_.machine.page.rows() || column + width - 1 > TextPage::kColumns) {
-    prog_.lastExitKey = -kInvalidData;
+  if (row < 1 || column < 1 || row + height - 1 > machine_.page.rows() || column + width - 1 > TextPage::kColumns) {
+    status_.lastExitKey = -kInvalidData;
     return -1;
   }
 
   // No cursor on a help screen: a field that called for help shows its own again when it is redrawn.
-  prog_.machine.console.hideCursor();
+  machine_.console.hideCursor();
   const bool inWindow = source.inWindow != 0;
   if (inWindow)
-    prog_.windows.openWindow(row, column, height, width, header.attribute, frame, header.shadowStyle(), header.effect());
+    windows_.openWindow(row, column, height, width, header.attribute, frame, header.shadowStyle(), header.effect());
   else
-    prog_.windows.drawWindow(row, column, height, width, header.attribute, frame, header.shadowStyle(), header.effect());
+    windows_.drawWindow(row, column, height, width, header.attribute, frame, header.shadowStyle(), header.effect());
 
   if (header.helpLine() != 0) {
     // The separator: the window's background with a bright foreground of the same colour (light grey on black).
@@ -95,10 +94,10 @@ int HelpViewer::showHelp(int screenNumber, const HelpSource& source) {
     const int separatorColumn = sideLines ? column + 1 : column;
     // The bare modes 2 and 3 have no frame to span: their separator is as wide as the window.
     const int separatorLength = sideLines || !framed ? header.width : header.width + 2;
-    prog_.screen.printAt(row + height - 3, separatorColumn, separatorAttr,
+    screen_.printAt(row + height - 3, separatorColumn, separatorAttr,
                          std::string(static_cast<std::size_t>(separatorLength), '\xC4'));
-    prog_.screen.printAt(row + height - 2, column + 3, header.attribute, "ESC - Cancel");
-    if (mode == 1) prog_.screen.printAt(row + height - 2, column + width - 19, header.attribute, kScrollKeys);
+    screen_.printAt(row + height - 2, column + 3, header.attribute, "ESC - Cancel");
+    if (mode == 1) screen_.printAt(row + height - 2, column + width - 19, header.attribute, kScrollKeys);
   }
   showLines(screen, 0);
 
@@ -106,10 +105,10 @@ int HelpViewer::showHelp(int screenNumber, const HelpSource& source) {
     const int lastOffset = std::max(0, screen.storedLines - header.height);
     int offset = 0;
     for (;;) {
-      const PcKey key = prog_.machine.waitKey();
+      const PcKey key = machine_.waitKey();
       if ((!key.extended && key.code == keychar::kEsc) || (key.extended && key.code == scan::kF1)) {
-        if (inWindow) prog_.windows.closeWindow();
-        prog_.lastExitKey = 0;
+        if (inWindow) windows_.closeWindow();
+        status_.lastExitKey = 0;
         return 1;
       }
       if (!key.extended) continue;
@@ -128,12 +127,12 @@ int HelpViewer::showHelp(int screenNumber, const HelpSource& source) {
 
   if (inWindow) {
     for (;;) {
-      const PcKey key = prog_.machine.waitKey();
+      const PcKey key = machine_.waitKey();
       if ((!key.extended && key.code == keychar::kEsc) || (key.extended && key.code == scan::kF1)) break;
     }
-    prog_.windows.closeWindow();
+    windows_.closeWindow();
   }
-  prog_.lastExitKey = 0;
+  status_.lastExitKey = 0;
   return 0;
 }
 

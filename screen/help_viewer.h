@@ -2,16 +2,20 @@
 // DISPHELP: shows prepared, run-length encoded help screens from the screen file.
 #include <string>
 
-#include "core/records.h"
+#include "common/records.h"
+#include "common/shared_status.h"
+#include "platform/machine.h"
+#include "screen/screen.h"
+#include "screen/window_stack.h"
 
 namespace vx {
 
-struct Program;
 struct HelpScreen;
 
 class HelpViewer {
  public:
-  explicit HelpViewer(Program& program) : prog_(program) {}
+  HelpViewer(Machine& machine, Screen& screen, WindowStack& windows, SharedStatus& status)
+      : machine_(machine), screen_(screen), windows_(windows), status_(status) {}
   // -1 when the screen file cannot be opened, 1 after a scrolling screen, 0 otherwise. A screen the file does not
   // hold whole enough to show (its header missing, an empty text area, a window that cannot fit on the page) is
   // refused like a file that cannot be opened, with lastExitKey -kInvalidData and nothing drawn.
@@ -25,7 +29,10 @@ class HelpViewer {
 
  private:
   void showLines(const HelpScreen& screen, int offset);
-  Program& prog_;
+  Machine& machine_;
+  Screen& screen_;
+  WindowStack& windows_;
+  SharedStatus& status_;
 };
 
 }  // namespace vx

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "core/program.h"
 #include "screen/window_stack.h"
 
 namespace vx {
@@ -129,7 +128,7 @@ void WindowStack::drawWindow(int row, int column, int height, int width, int att
     drawFrame(t, l, b - t, e - l, attribute, frameStyle);
     if (shadowStyle != 0) drawShadow(t, l, b - t, e - l, shadowStyle);
     if (t == r && b == r + h && l == c && e == c + w) break;
-    prog_.machine.pause(kGrowthStepMs);
+    machine_.pause(kGrowthStepMs);
   }
 }
 

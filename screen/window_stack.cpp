@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "core/program.h"
+#include "platform/program_exit.h"
 
 namespace vx {
 
@@ -27,7 +27,7 @@ int halfRoundedToEven(int base, int num) {
 WindowStack::Area WindowStack::clipToPage(Area area) const {
   const int top = std::max(area.row, 1);
   const int left = std::max(area.column, 1);
-  const int bottom = std::min(area.row + area.height - 1, prog_.machine.page.rows());
+  const int bottom = std::min(area.row + area.height - 1, machine_.page.rows());
   const int right = std::min(area.column + area.width - 1, TextPage::kColumns);
   return Area{top, left, std::max(bottom - top + 1, 0), std::max(right - left + 1, 0)};
 }
@@ -46,7 +46,7 @@ WindowStack::Area WindowStack::savedArea(const WindowRecord& w) const {
 
 void WindowStack::fillOnPage(int row, int column, int height, int width, int attribute, std::uint8_t character) {
   const Area on = clipToPage(Area{row, column, height, width});
-  prog_.screen.fillRect(on.row, on.column, on.height, on.width, attribute, character);
+  screen_.fillRect(on.row, on.column, on.height, on.width, attribute, character);
 }
 
 // Every open and close but the very first reads the BIOS video mode: only the 80-column text modes 2, 3 and 7
@@ -56,14 +56,14 @@ void WindowStack::checkVideoMode() {
     firstCallDone_ = true;
     return;
   }
-  const int mode = prog_.machine.page.bios.videoMode;
+  const int mode = machine_.page.bios.videoMode;
   if (mode != 2 && mode != 3 && mode != 7) stop("Not a supported video mode.");
 }
 
 // Misuse of the stack ends the program with one console line; the screen is left as it is for the operator.
 void WindowStack::stop(std::string_view message) {
-  prog_.machine.console.writeLine(message);
-  prog_.end(1, true);
+  machine_.console.writeLine(message);
+  endProgram(1, true);
 }
 
 void WindowStack::storeEncoded(int saveStart, std::span<const std::uint8_t> bytes) {
@@ -104,7 +104,7 @@ void WindowStack::openWindow(int row, int column, int height, int width, int att
   const Area saved = savedArea(next);
   if (saved.cells() > kWorkCells) stop("Window too large to save the screen under it.");
   const std::span<TextCell> block = std::span<TextCell>(work_).first(static_cast<std::size_t>(saved.cells()));
-  prog_.screen.saveRect(saved.row, saved.column, saved.height, saved.width, block);
+  screen_.saveRect(saved.row, saved.column, saved.height, saved.width, block);
   const EncodedCells encoded = compressCells(block);
   const std::size_t words = (encoded.bytes.size() + 1) / 2;
   if (next.saveStart < 0 || static_cast<std::size_t>(next.saveStart) + words > kSaveBufferWords)
@@ -132,7 +132,7 @@ void WindowStack::closeWindow() {
   const std::size_t cells = std::min(static_cast<std::size_t>(saved.cells()), work_.size());
   const std::size_t decoded =
       expandCells(encodedArea(w), w.attrBytes, w.charBytes, std::span<TextCell>(work_).first(cells));
-  prog_.screen.restoreRect(saved.row, saved.column, saved.height, saved.width,
+  screen_.restoreRect(saved.row, saved.column, saved.height, saved.width,
                            std::span<const TextCell>(work_).first(decoded));
   --windowCount_;
 }
@@ -143,7 +143,7 @@ void WindowStack::frameLabel(int position, std::string_view text) {
   const int bottom = w.row + w.height - 1;
   const int centred = halfRoundedToEven(w.column, w.width - n);
   const int alongSide = halfRoundedToEven(w.row, w.height - n);
-  Screen& s = prog_.screen;
+  Screen& s = screen_;
   switch (position) {
     case 1: s.printAt(w.row, w.column + 2, w.attribute, text); break;
     case 2: s.printAt(w.row, centred, w.attribute, text); break;
@@ -158,7 +158,7 @@ void WindowStack::frameLabel(int position, std::string_view text) {
 }
 
 void WindowStack::printInWindow(int rowOffset, int columnOffset, int attribute, std::string_view text) {
-  prog_.screen.printAt(top().row + rowOffset, top().column + columnOffset, attribute, text);
+  screen_.printAt(top().row + rowOffset, top().column + columnOffset, attribute, text);
 }
 
 void WindowStack::writeInWindow(int rowOffset, int columnOffset, std::string_view text) {
@@ -167,7 +167,7 @@ void WindowStack::writeInWindow(int rowOffset, int columnOffset, std::string_vie
 
 void WindowStack::centreInWindow(int rowOffset, int attribute, std::string_view text) {
   const int n = static_cast<int>(text.size());
-  prog_.screen.printAt(top().row + rowOffset, halfRoundedToEven(top().column, top().width - n), attribute, text);
+  screen_.printAt(top().row + rowOffset, halfRoundedToEven(top().column, top().width - n), attribute, text);
 }
 
 }  // namespace vx

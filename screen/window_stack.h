@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/machine.h"
 #include "platform/text_page.h"
+#include "screen/screen.h"
 
 namespace vx {
-
-struct Program;
 
 struct WindowRecord {
   std::int16_t row = 0, column = 0, height = 0, width = 0, attribute = 0, frameStyle = 0, shadowStyle = 0,
@@ -37,7 +37,7 @@ class WindowStack {
   static constexpr int kSaveBufferWords = 16001;
   static constexpr int kWorkCells = 2049;
 
-  explicit WindowStack(Program& program) : prog_(program) {}
+  WindowStack(Machine& machine, Screen& screen) : machine_(machine), screen_(screen) {}
 
   void openWindow(int row, int column, int height, int width, int attribute, int frameStyle, int shadowStyle,
                   int effect);
@@ -72,7 +72,8 @@ class WindowStack {
   void storeEncoded(int saveStart, std::span<const std::uint8_t> bytes);
   std::span<const std::uint8_t> encodedArea(const WindowRecord& record) const;
 
-  Program& prog_;
+  Machine& machine_;
+  Screen& screen_;
   std::array<WindowRecord, kMaxWindows + 1> records_{};
   int windowCount_ = 0;
   bool firstCallDone_ = false;

@@ -1,9 +1,10 @@
 // The child exit-code capture: armed before a sensor command runs, taken after it. The first answer after
 // arming stands; a run that gives none leaves the answer of the previous capture in place.
+#include "sensors/exit_capture.h"
+
 #include <csignal>
 
 #include "platform/machine.h"
-#include "sensors/sensor_runner.h"
 
 namespace vx {
 
@@ -22,19 +23,19 @@ ExitCapture exitAnswerOf(const ProcessOutcome& outcome) {
   return ExitCapture{kNormalEnd, static_cast<std::uint8_t>(outcome.exitCode & 0xFF)};
 }
 
-void SensorRunner::armExitCapture() {
+void ExitCodeCapture::armExitCapture() {
   caught_ = false;
-  captureArmed_ = true;
+  armed_ = true;
 }
 
-void SensorRunner::exitCodeHook(ExitCapture answer) {
-  if (!captureArmed_ || caught_) return;
+void ExitCodeCapture::exitCodeHook(ExitCapture answer) {
+  if (!armed_ || caught_) return;
   captured_ = answer;
   caught_ = true;
 }
 
-ExitCapture SensorRunner::takeExitCapture() {
-  captureArmed_ = false;
+ExitCapture ExitCodeCapture::takeExitCapture() {
+  armed_ = false;
   return captured_;
 }
 

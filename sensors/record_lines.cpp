@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/numbers.h"
+#include "common/numbers.h"
 
 namespace vx {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/records.h"
+#include "common/records.h"
 #include "platform/machine.h"
 
 namespace vx {

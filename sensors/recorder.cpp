@@ -3,9 +3,9 @@
 // file loses whole records, never half a line; a failure is silent and monitoring goes on.
 #include "sensors/recorder.h"
 
+#include <algorithm>
 #include <vector>
 
-#include "core/program.h"
 #include "platform/files.h"
 #include "sensors/record_lines.h"
 
@@ -18,24 +18,23 @@ void Recorder::noteServerTurn(int slot, const VolumeTable& volumes, bool netWare
 }
 
 void Recorder::recordData() {
-  Machine& machine = prog_.machine;
-  const Monitor& monitor = prog_.monitor;
-  const int count = std::min(monitor.serverCount, static_cast<int>(monitor.servers.size()) - 1);
+  Machine& machine = machine_;
+  const int count = std::min(servers_.count, static_cast<int>(servers_.slots.size()) - 1);
 
   std::vector<RecordedServer> servers;
   for (int i = 1; i <= count; ++i) {
-    const ServerSlot& slot = monitor.servers[static_cast<std::size_t>(i)];
+    const ServerSlot& slot = servers_.slots[static_cast<std::size_t>(i)];
     servers.push_back(RecordedServer{slot.name, netWare3_[static_cast<std::size_t>(i)], slot.utilizationSum,
                                      slot.sampleCount, slot.connectionsInUse});
   }
 
   const LocalTime now = machine.localTime();
-  (void)files::appendBytes(prog_.homeDir + recordFileName(now, "CPU"), utilizationLine(now, servers));
+  (void)files::appendBytes(status_.homeDir + recordFileName(now, "CPU"), utilizationLine(now, servers));
 
   ++volumeWriteCounter;
   if (volumeWriteCounter < 4) return;
   volumeWriteCounter = 0;
-  const std::string volumeFile = prog_.homeDir + recordFileName(machine.localTime(), "VOL");
+  const std::string volumeFile = status_.homeDir + recordFileName(machine.localTime(), "VOL");
   for (std::size_t i = 0; i < servers.size(); ++i)
     (void)files::appendBytes(volumeFile, volumeLine(machine.localTime(), servers[i], volumes_[i + 1]));
 }

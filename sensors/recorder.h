@@ -3,15 +3,16 @@
 #include <array>
 #include <cstdint>
 
-#include "core/records.h"
+#include "common/records.h"
+#include "common/shared_status.h"
+#include "platform/machine.h"
 
 namespace vx {
 
-struct Program;
-
 class Recorder {
  public:
-  explicit Recorder(Program& program) : prog_(program) {}
+  Recorder(Machine& machine, const ServerTable& servers, const SharedStatus& status)
+      : machine_(machine), servers_(servers), status_(status) {}
 
   // Keeps server slot's volume table and version answer from its latest turn (called by the monitor loop).
   void noteServerTurn(int slot, const VolumeTable& volumes, bool netWare3);
@@ -20,7 +21,9 @@ class Recorder {
   std::uint16_t volumeWriteCounter = 0;
 
  private:
-  Program& prog_;
+  Machine& machine_;
+  const ServerTable& servers_;  // the servers being monitored, whose figures each run records
+  const SharedStatus& status_;  // the home directory the files are written in
   std::array<VolumeTable, 9> volumes_{};
   std::array<bool, 9> netWare3_{};
 };

@@ -6,9 +6,8 @@
 #include <array>
 #include <string>
 
-#include "core/alert.h"
-#include "core/numbers.h"
-#include "core/program.h"
+#include "common/alert.h"
+#include "common/numbers.h"
 
 namespace vx {
 
@@ -34,24 +33,24 @@ std::string commandProcessor(Machine& machine) {
 }  // namespace
 
 std::int32_t SensorRunner::secondsNow() {
-  return static_cast<std::int32_t>(roundHalfEven(prog_.machine.localTime().secondsSinceMidnight()));
+  return static_cast<std::int32_t>(roundHalfEven(machine_.localTime().secondsSinceMidnight()));
 }
 
 ExitCapture SensorRunner::runCommandField(const std::string& command) {
-  armExitCapture();
-  exitCodeHook(exitAnswerOf(prog_.machine.runCommand(commandProcessor(prog_.machine), command)));
-  return takeExitCapture();
+  capture_.armExitCapture();
+  capture_.exitCodeHook(exitAnswerOf(machine_.runCommand(commandProcessor(machine_), command)));
+  return capture_.takeExitCapture();
 }
 
 void SensorRunner::runSensors(bool force) {
   std::int32_t now = secondsNow();
   if (now < lastSensorRun) now += kSecondsPerDay;  // midnight has passed since the last run
   if (!force && static_cast<double>(now) < static_cast<double>(lastSensorRun) +
-                                               static_cast<double>(prog_.store.settings.sampleSeconds))
+                                               static_cast<double>(store_.settings.sampleSeconds))
     return;
 
-  Screen& screen = prog_.screen;
-  const int titleRow = prog_.sensorRow;
+  Screen& screen = screen_;
+  const int titleRow = status_.sensorRow;
   const int barRow = titleRow + 1;
   const int idle = attributeOf(7, 1), titleArea = attributeOf(1, 3), running = attributeOf(14, 3);
   std::uint16_t count = 0;
@@ -59,19 +58,19 @@ void SensorRunner::runSensors(bool force) {
   for (int i = 1; i <= 6; ++i) {
     const auto [c, w] = kPlaces[i];
     const std::string blanks(static_cast<std::size_t>(w), ' ');
-    if (!prog_.store.sensorDefined(i)) {
+    if (!store_.sensorDefined(i)) {
       screen.printAt(titleRow, c, idle, blanks);
       screen.printAt(barRow, c, idle, blanks);
       continue;
     }
-    const SensorRecord& sensor = prog_.store.sensors[static_cast<std::size_t>(i)];
+    const SensorRecord& sensor = store_.sensors[static_cast<std::size_t>(i)];
     const std::string title = trimRight(std::string_view(sensor.title.data(), sensor.title.size()));
     const int offset = (w - static_cast<int>(title.size())) / 2;
 
     // The title turns yellow while its command runs, so the operator sees which sensor is at work.
     screen.printAt(titleRow, c, titleArea, blanks);
     screen.printAt(titleRow, c + offset, running, title);
-    prog_.machine.present();
+    machine_.present();
 
     // The whole field as stored, trailing blanks included; a zero byte cannot pass to the processor and ends
     // the line there.
@@ -95,9 +94,9 @@ void SensorRunner::runSensors(bool force) {
     // Any other status leaves the bar as cleared and does not count.
   }
 
-  if (lastTroubleCount < count) soundAlert(prog_.machine);
+  if (lastTroubleCount < count) soundAlert(machine_);
   lastTroubleCount = count;
-  if (prog_.recordingOn) prog_.recorder.recordData();
+  if (status_.recordingOn) recorder_.recordData();
   lastSensorRun = secondsNow();
 }
 

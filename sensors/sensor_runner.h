@@ -1,34 +1,25 @@
 #pragma once
-// The sensor runner and the child exit-code capture.
+// The sensor runner: the sensor commands, their bars at the foot of the screen, and the recording after them.
 #include <cstdint>
 #include <string>
 
+#include "common/settings_store.h"
+#include "common/shared_status.h"
+#include "platform/machine.h"
+#include "screen/screen.h"
+#include "sensors/exit_capture.h"
+#include "sensors/recorder.h"
+
 namespace vx {
 
-struct Program;
-struct ProcessOutcome;
-
-struct ExitCapture {
-  std::uint8_t terminationType = 0;  // 0 normal, 1 Ctrl-C, 2 critical error (another abnormal end)
-  std::uint8_t exitCode = 0;
-  friend bool operator==(const ExitCapture&, const ExitCapture&) = default;
-};
-
-// The answer a command's end gives to the capture: a normal exit is type 0 with its code; an end by SIGINT is
-// type 1, by another signal type 2. A processor's own exit status 129-192 is a child it lost to signal
-// status - 128, read the same way. A processor that never started is an abnormal end.
-ExitCapture exitAnswerOf(const ProcessOutcome& outcome);
 
 class SensorRunner {
  public:
-  explicit SensorRunner(Program& program) : prog_(program) {}
+  SensorRunner(Machine& machine, Screen& screen, const SettingsStore& store, Recorder& recorder,
+               const SharedStatus& status)
+      : machine_(machine), screen_(screen), store_(store), recorder_(recorder), status_(status) {}
 
   void runSensors(bool force);
-  void armExitCapture();
-  ExitCapture takeExitCapture();
-  // Where the end of the command run between arming and taking is reported; only the first answer after
-  // arming is kept, and nothing is kept while the capture is not armed.
-  void exitCodeHook(ExitCapture answer);
 
   std::int32_t lastSensorRun = 0;
   std::uint16_t lastTroubleCount = 0;
@@ -38,11 +29,12 @@ class SensorRunner {
   ExitCapture runCommandField(const std::string& command);
   std::int32_t secondsNow();
 
-  Program& prog_;
-  // The capture: installed while armed, the first answer caught, and the answer kept across runs.
-  bool captureArmed_ = false;
-  bool caught_ = false;
-  ExitCapture captured_{};
+  Machine& machine_;
+  Screen& screen_;
+  const SettingsStore& store_;
+  Recorder& recorder_;
+  const SharedStatus& status_;  // the sensor row, and whether a run is recorded
+  ExitCodeCapture capture_;
 };
 
 }  // namespace vx

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/records.h"
+#include "common/records.h"
 #include "menus/menu_file.h"
 #include "tools/help_source.h"
 #include "tools/tool_files.h"

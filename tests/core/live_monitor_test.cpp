@@ -68,8 +68,8 @@ TEST_F(LiveMonitorTest, LowestFourConnectionsWithTheirOwnFigures) {
   };
   const auto result = runUntilEnd([&] { startUp(p, ""); });
   ASSERT_TRUE(result.exit.has_value()) << "idle: " << result.idle;
-  ASSERT_FALSE(p.demoMode);
-  ASSERT_EQ(p.monitor.serverCount, 4);
+  ASSERT_FALSE(p.status.demoMode);
+  ASSERT_EQ(p.servers.count, 4);
   ASSERT_EQ(afterPass.size(), 2U);
   const TextPage& page = afterPass[1];
   EXPECT_EQ(page.rowText(3).substr(1, 13), "ALPHASER   12");
@@ -82,8 +82,8 @@ TEST_F(LiveMonitorTest, LowestFourConnectionsWithTheirOwnFigures) {
   EXPECT_EQ(page.rowText(5).substr(1, 9), "  Avg: 40");
   EXPECT_EQ(page.rowText(9).substr(1, 9), " Util:  -");
   EXPECT_EQ(page.rowText(10).substr(1, 9), "  Avg:  -");
-  EXPECT_EQ(p.monitor.servers[2].sampleCount, 0) << "a version 3 server's average is never formed";
-  EXPECT_EQ(p.monitor.servers[2].utilizationSum, 0);
+  EXPECT_EQ(p.servers.slots[2].sampleCount, 0) << "a version 3 server's average is never formed";
+  EXPECT_EQ(p.servers.slots[2].utilizationSum, 0);
   EXPECT_EQ(page.rowText(19).substr(1, 9), " Util:  0") << "a reading above 100 counts as 0";
 
   EXPECT_EQ(page.rowText(8).substr(15, 12), "    DATA    ");
@@ -134,7 +134,7 @@ TEST_F(LiveMonitorTest, WithoutAnyServerTheLoopStillReadsKeysDrawsTheClockAndWai
   m.setTime(1992, 12, 12, 23, 59, 58);
   const auto result = runUntilEnd([&] { p.monitor.monitorLoop(); });
   ASSERT_TRUE(result.exit.has_value()) << "Alt+X must still end the program";
-  EXPECT_EQ(p.monitor.serverCount, 0);
+  EXPECT_EQ(p.servers.count, 0);
   ASSERT_EQ(waits.size(), 3U);
   EXPECT_EQ(waits[1] - waits[0], 3000);
   EXPECT_EQ(waits[2] - waits[1], 3000);
@@ -236,8 +236,8 @@ DemoTurn shownTurn(const TextPage& page, int slot) {
 }
 
 TEST_F(LiveMonitorTest, DemoTurnsDrawVolumesThenConnectionsThenTheRoundedUtilization) {
-  p.demoMode = true;
-  p.homeDir = home.dir();  // no help file: the introduction is passed over
+  p.status.demoMode = true;
+  p.status.homeDir = home.dir();  // no help file: the introduction is passed over
   p.store.settings = testing::defaultSettings();
   std::vector<TextPage> afterPass;
   m.onWait = [&](HeadlessMachine& hm) {
@@ -300,7 +300,7 @@ TEST_F(LiveMonitorTest, ShellGoneDrawsConnectionsThenVolumesThenTheRoundedUtiliz
   };
   const auto result = runUntilEnd([&] { p.monitor.monitorLoop(); });
   ASSERT_TRUE(result.exit.has_value()) << "idle: " << result.idle;
-  ASSERT_EQ(p.monitor.serverCount, 1);
+  ASSERT_EQ(p.servers.count, 1);
   DemoRandom r;
   for (std::size_t pass = 0; pass < afterPass.size(); ++pass) {
     const DemoTurn want = drawTurn(r, false), shown = shownTurn(afterPass[pass], 1);

@@ -18,7 +18,7 @@ struct DemoProgram {
   HeadlessMachine m;
   Program p{m};
   DemoProgram() {
-    p.demoMode = true;
+    p.status.demoMode = true;
     p.store.settings = testing::defaultSettings();
   }
   testing::RunResult run() {
@@ -112,8 +112,8 @@ TEST(MonitorLoop, KeyPressedDuringTheRefreshWaitActsAfterTheFirstServerOfTheNext
   const auto result = d.run();
   ASSERT_TRUE(result.exit.has_value());
   EXPECT_EQ(d.m.nowMs() % 86'400'000, 10 * 3'600'000 + 1000) << "the key cut the three-second wait short";
-  EXPECT_EQ(d.p.monitor.servers[1].sampleCount, 2);
-  EXPECT_EQ(d.p.monitor.servers[2].sampleCount, 1);
+  EXPECT_EQ(d.p.servers.slots[1].sampleCount, 2);
+  EXPECT_EQ(d.p.servers.slots[2].sampleCount, 1);
   // Five turns of twelve draws each: one pass and the first server of the next.
   DemoRandom fresh;
   for (int i = 0; i < 60; ++i) fresh.next();
@@ -129,8 +129,8 @@ TEST(MonitorLoop, OneKeyPerServerTurnAndAltXClearsInGreyOnBlack) {
   ASSERT_TRUE(result.exit.has_value());
   EXPECT_EQ(result.exit->status, 0);
   EXPECT_FALSE(result.exit->keepScreen);
-  EXPECT_EQ(d.p.monitor.servers[3].sampleCount, 1);
-  EXPECT_EQ(d.p.monitor.servers[4].sampleCount, 0);
+  EXPECT_EQ(d.p.servers.slots[3].sampleCount, 1);
+  EXPECT_EQ(d.p.servers.slots[4].sampleCount, 0);
   for (int r = 1; r <= 25; ++r)
     for (int c = 1; c <= 80; ++c) ASSERT_EQ(d.m.page.cell(r, c), (TextCell{' ', 0x07})) << r << "," << c;
 }
@@ -273,9 +273,9 @@ TEST(DemoData, VolumesAreTheFixedFiveWithFreeFiguresWithinTheirTotals) {
   Program p(m);
   Monitor& mon = p.monitor;
   mon.buildDemoServers(false);
-  EXPECT_EQ(mon.serverCount, 4);
-  EXPECT_EQ(mon.servers[4].name, "FS4     ");
-  EXPECT_EQ(mon.servers[4].connectionId, 0);
+  EXPECT_EQ(p.servers.count, 4);
+  EXPECT_EQ(p.servers.slots[4].name, "FS4     ");
+  EXPECT_EQ(p.servers.slots[4].connectionId, 0);
   for (int pass = 0; pass < 50; ++pass) {
     mon.volumes = VolumeTable{};
     mon.fillDemoVolumes();

@@ -163,8 +163,8 @@ TEST(ServerPanel, MonitorPanelEndsWithTheNameRowAtRestAndCountsIntoTheAlert) {
   Program p(m);
   p.store.settings = testing::defaultSettings();
   Monitor& mon = p.monitor;
-  mon.servers[2].name = "FS2     ";
-  mon.servers[2].connectionsInUse = 4.6F;
+  p.servers.slots[2].name = "FS2     ";
+  p.servers.slots[2].connectionsInUse = 4.6F;
   mon.turnSlot = 2;
   mon.turnName = "FS2";
   mon.rowBase = 7;

@@ -140,8 +140,8 @@ TEST_F(StartUpTest, TitleBarAndMonitorInDemoMode) {
   EXPECT_EQ(monitor.cell(2, 40), (TextCell{' ', 0x17}));
   EXPECT_EQ(monitor.rowText(18).substr(1, 3), "FS4");
   EXPECT_FALSE(monitor.bios.cursorVisible());
-  EXPECT_TRUE(p.demoMode);
-  EXPECT_FALSE(p.recordingOn);
+  EXPECT_TRUE(p.status.demoMode);
+  EXPECT_FALSE(p.status.recordingOn);
   // Start-up wrote the two settings files with their records still absent: defaults in memory.
   EXPECT_EQ(p.store.settings, testing::defaultSettings());
   EXPECT_TRUE(std::filesystem::exists(home.path("VANTORIX.CFG")));
@@ -173,8 +173,8 @@ TEST_F(StartUpTest, KeyDuringTheBannerCutsTheWaitAndStaysQueued) {
   const auto result = start("/D");
   ASSERT_TRUE(result.exit.has_value());
   EXPECT_EQ(m.nowMs(), started);
-  EXPECT_EQ(p.monitor.servers[1].sampleCount, 1) << "Alt+X acted after the first server";
-  EXPECT_EQ(p.monitor.servers[2].sampleCount, 0);
+  EXPECT_EQ(p.servers.slots[1].sampleCount, 1) << "Alt+X acted after the first server";
+  EXPECT_EQ(p.servers.slots[2].sampleCount, 0);
 }
 
 TEST_F(StartUpTest, HighResolutionOnlyWhenTheDisplayHasFortyThreeRows) {
@@ -188,10 +188,10 @@ TEST_F(StartUpTest, HighResolutionOnlyWhenTheDisplayHasFortyThreeRows) {
     Program prog(hm);
     const auto result = runUntilEnd([&] { startUp(prog, c.tail); });
     ASSERT_TRUE(result.exit.has_value()) << c.tail;
-    EXPECT_EQ(prog.maxServers, c.maxServers) << c.tail;
-    EXPECT_EQ(prog.sensorRow, c.sensorRow) << c.tail;
+    EXPECT_EQ(prog.status.maxServers, c.maxServers) << c.tail;
+    EXPECT_EQ(prog.status.sensorRow, c.sensorRow) << c.tail;
     EXPECT_EQ(hm.page.rows(), c.rows) << c.tail;
-    EXPECT_EQ(prog.recordingOn, c.recording) << c.tail;
+    EXPECT_EQ(prog.status.recordingOn, c.recording) << c.tail;
     if (std::filesystem::exists(home.path("VANTORIX.MNU"))) {
       EXPECT_EQ(prog.menu.entries[2][1].kind, c.recording ? kind::kCheckedItem : kind::kItem) << c.tail;
     }

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "common/settings_store.h"
 #include "core/program.h"
-#include "core/settings_store.h"
 #include "platform/headless/headless_machine.h"
 #include "platform/keys.h"
 
@@ -102,10 +102,10 @@ class DialogTest : public ::testing::Test {
  protected:
   DialogTest() {
     m.exePath = home.prefix() + "vantorix";
-    p.homeDir = home.prefix();
-    p.helpSource.perScreenFiles = 1;
-    p.helpSource.directory = home.prefix();
-    p.helpSource.extension = ".HLP";
+    p.status.homeDir = home.prefix();
+    p.status.helpSource.perScreenFiles = 1;
+    p.status.helpSource.directory = home.prefix();
+    p.status.helpSource.extension = ".HLP";
     m.console.hideCursor();  // as start-up leaves it
     // Keys arrive one at a time, each when the program waits for it, so onWait sees every screen.
     m.onIdle = [this](HeadlessMachine& machine) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/settings_store.h"
+#include "common/settings_store.h"
 #include "tests/menus/dialog_fixture.h"
 
 namespace vx {
@@ -103,7 +103,7 @@ TEST_F(DispatcherTest, RecordingSwitchTogglesTheCheckMarkAndReopensOnIt) {
   };
   // Enter switches recording on, the menu comes back on the same item, Enter switches it off again.
   runFrom(201, {kEnter, kEnter, kEsc, kEsc});
-  EXPECT_FALSE(p.recordingOn);
+  EXPECT_FALSE(p.status.recordingOn);
   ASSERT_EQ(marks.size(), 3u);
   EXPECT_EQ(marks[0], ' ');
   EXPECT_EQ(marks[1], 251);
@@ -113,7 +113,7 @@ TEST_F(DispatcherTest, RecordingSwitchTogglesTheCheckMarkAndReopensOnIt) {
 
   marks.clear();
   runFrom(201, {kEnter, kEsc, kEsc});
-  EXPECT_TRUE(p.recordingOn);
+  EXPECT_TRUE(p.status.recordingOn);
   EXPECT_EQ(p.menu.entries[2][1].kind, kind::kCheckedItem);
 }
 
@@ -143,9 +143,9 @@ TEST_F(DispatcherTest, ASensorEditRunsEverySensorOnceSavedOrNot) {
   for (const Case& c : std::vector<Case>{{"cancelled with Esc", kEsc}, {"saved with F10", sc(scan::kF10)}}) {
     SCOPED_TRACE(c.name);
     p.sensors.lastSensorRun = 0;
-    runFrom(401, {kEnter, c.editorKey, kEsc, kEsc}, p.sensorRow - 1);
+    runFrom(401, {kEnter, c.editorKey, kEsc, kEsc}, p.status.sensorRow - 1);
     EXPECT_EQ(p.sensors.lastSensorRun, 36000) << "the sensors ran at 10:00:00";
-    EXPECT_NE(m.page.rowText(p.sensorRow).find("Echo"), std::string::npos);
+    EXPECT_NE(m.page.rowText(p.status.sensorRow).find("Echo"), std::string::npos);
   }
 }
 
@@ -156,7 +156,7 @@ TEST_F(DispatcherTest, SensorsItemsEditSensorsAToF) {
     m.onWait = [&](HeadlessMachine&) {
       if (frame.empty() && m.page.rowText(9).find("[ Sensor ") != std::string::npos) frame = m.page.rowText(9);
     };
-    runFrom(400 + item, {kEnter, kEsc, kEsc, kEsc}, p.sensorRow - 1);
+    runFrom(400 + item, {kEnter, kEsc, kEsc, kEsc}, p.status.sensorRow - 1);
     const std::string label = std::string("[ Sensor ") + static_cast<char>('A' + item - 1) + " ]";
     EXPECT_NE(frame.find(label), std::string::npos) << "item " << item << ": " << frame;
   }
@@ -183,7 +183,7 @@ TEST_F(DispatcherTest, HelpFromAnyDialogFieldHidesTheCursor) {
         cursorAfterHelp.push_back(m.page.bios.cursorVisible());
       }
     };
-    runFrom(c.code, {kEnter, sc(scan::kF1), kEsc, kEsc, kEsc, kEsc}, p.sensorRow - 1);
+    runFrom(c.code, {kEnter, sc(scan::kF1), kEsc, kEsc, kEsc, kEsc}, p.status.sensorRow - 1);
     EXPECT_EQ(cursorWithHelp, (std::vector<bool>{false}));
     EXPECT_EQ(cursorAfterHelp, (std::vector<bool>{true})) << "the field shows its cursor again";
   }

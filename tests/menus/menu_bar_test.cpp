@@ -134,9 +134,9 @@ TEST_F(MenuBarTest, KeysChooseAsTheTablesSay) {
   };
   for (const MenuCase& c : cases) {
     SCOPED_TRACE(c.name);
-    p.lastExitKey = 99;
+    p.status.lastExitKey = 99;
     EXPECT_EQ(run(c.start, c.keys), c.want);
-    EXPECT_EQ(p.lastExitKey, c.wantExitKey);
+    EXPECT_EQ(p.status.lastExitKey, c.wantExitKey);
   }
 }
 
@@ -161,7 +161,7 @@ TEST_F(MenuBarTest, BarLayoutAndTitleHighlight) {
   EXPECT_EQ(attrs[1][2], kBarHot);
   EXPECT_EQ(attrs[1][3], kBarAttr);
   for (int c = 13; c <= 16; ++c) EXPECT_EQ(attrs[1][static_cast<std::size_t>(c - 1)], kBarSelected) << c;
-  EXPECT_EQ(p.lastExitKey, 27);
+  EXPECT_EQ(p.status.lastExitKey, 27);
 }
 
 TEST_F(MenuBarTest, PullDownGeometryItemsAndHighlight) {
@@ -289,7 +289,7 @@ TEST_F(MenuBarTest, F1ShowsTheHelpOfTheTitleOrTheItem) {
   m.onWait = nullptr;
   // Without a help screen F1 shows nothing and the menu goes on.
   EXPECT_EQ(run(301, {kF1, kEnter}), 301);
-  EXPECT_EQ(p.lastExitKey, 0);
+  EXPECT_EQ(p.status.lastExitKey, 0);
 }
 
 TEST_F(MenuBarTest, DrawMenuItemByKind) {

@@ -61,7 +61,7 @@ std::string snapshot(const Program& p) {
   const MenuTable& t = p.menu;
   std::string s = std::to_string(t.lastMenu) + "/" + std::to_string(t.barMenuCount) + "/" +
                   std::to_string(t.colours.barAttr) + "/" + std::to_string(t.reserved[0]) + "/" +
-                  p.helpSource.fileName + "/" + p.helpSource.extension + "\n";
+                  p.status.helpSource.fileName + "/" + p.status.helpSource.extension + "\n";
   for (int m = 0; m < MenuTable::kMenus; ++m)
     for (int k = 0; k < MenuTable::kEntries; ++k) {
       const MenuEntry& e = t.entries[static_cast<std::size_t>(m)][static_cast<std::size_t>(k)];
@@ -73,9 +73,9 @@ std::string snapshot(const Program& p) {
 }
 
 TEST_F(MenuFixture, LoadFillsTheTableColoursReservedBlockAndHelpFileFields) {
-  p.lastExitKey = 7;  // a successful load leaves the status word alone
+  p.status.lastExitKey = 7;  // a successful load leaves the status word alone
   p.menu.loadMenu(write("VANTORIX.MNU", encodeMenuFile(smallMenu())));
-  EXPECT_EQ(p.lastExitKey, 7);
+  EXPECT_EQ(p.status.lastExitKey, 7);
   const MenuTable& t = p.menu;
   EXPECT_EQ(t.lastMenu, 2);
   EXPECT_EQ(t.barMenuCount, 2);
@@ -94,18 +94,18 @@ TEST_F(MenuFixture, LoadFillsTheTableColoursReservedBlockAndHelpFileFields) {
   EXPECT_EQ(t.colours.menuShadow, 0x1A);
   EXPECT_EQ(t.reserved[0], 0xAB);
   EXPECT_EQ(t.reserved[15], 0xCD);
-  EXPECT_EQ(p.helpSource.fileName, "VERYLONGNAME");  // cut to 12
-  EXPECT_EQ(p.helpSource.extension, "HL  ");         // padded to 4
+  EXPECT_EQ(p.status.helpSource.fileName, "VERYLONGNAME");  // cut to 12
+  EXPECT_EQ(p.status.helpSource.extension, "HL  ");         // padded to 4
 }
 
 TEST_F(MenuFixture, AFileThatCannotBeOpenedReportsTheDosErrorAndLeavesTheTable) {
   p.menu.clearMenu(true);
   const std::string before = snapshot(p);
   p.menu.loadMenu((dir / "MISSING.MNU").string());
-  EXPECT_EQ(p.lastExitKey, -2);
+  EXPECT_EQ(p.status.lastExitKey, -2);
   EXPECT_EQ(snapshot(p), before);
   p.menu.loadMenu(dir.string());  // a directory cannot be read as a file
-  EXPECT_EQ(p.lastExitKey, -5);
+  EXPECT_EQ(p.status.lastExitKey, -5);
 }
 
 TEST_F(MenuFixture, EveryMalformedFileIsRefusedAndChangesNothing) {
@@ -166,15 +166,15 @@ TEST_F(MenuFixture, EveryMalformedFileIsRefusedAndChangesNothing) {
   p.menu.loadMenuBytes(good);
   const std::string before = snapshot(p);
   for (const Case& c : cases) {
-    p.lastExitKey = 0;
+    p.status.lastExitKey = 0;
     EXPECT_FALSE(p.menu.loadMenuBytes(c.bytes)) << c.what;
-    EXPECT_EQ(p.lastExitKey, -MenuTable::kInvalidData) << c.what;
+    EXPECT_EQ(p.status.lastExitKey, -MenuTable::kInvalidData) << c.what;
     EXPECT_EQ(snapshot(p), before) << c.what;
   }
   // Through the file path the same.
-  p.lastExitKey = 0;
+  p.status.lastExitKey = 0;
   p.menu.loadMenu(write("SHORT.MNU", cut(100)));
-  EXPECT_EQ(p.lastExitKey, -MenuTable::kInvalidData);
+  EXPECT_EQ(p.status.lastExitKey, -MenuTable::kInvalidData);
   EXPECT_EQ(snapshot(p), before);
 }
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/settings_store.h"
+#include "common/settings_store.h"
 #include "tests/menus/dialog_fixture.h"
 
 namespace vx {

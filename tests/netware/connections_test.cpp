@@ -55,8 +55,8 @@ TEST(NwProgramHome, TheExecutablesDirectoryWhenItHoldsTheProgram) {
     // Start-up names the program file as it was started.
     const std::string exeDir = m.exePath.substr(0, m.exePath.rfind('/') + 1);
     p.nw.locateProgramHome(m.exePath.substr(exeDir.size()));
-    EXPECT_EQ(p.homeDir, c.homeIsExeDir ? exeDir : "./") << c.exe;
-    EXPECT_TRUE(p.demoMode) << "no shell: demo mode";
+    EXPECT_EQ(p.status.homeDir, c.homeIsExeDir ? exeDir : "./") << c.exe;
+    EXPECT_TRUE(p.status.demoMode) << "no shell: demo mode";
   }
 }
 
@@ -67,8 +67,8 @@ TEST(NwProgramHome, DemoModeExactlyWhenNoShellAnswers) {
     m.exePath = "vantorix";  // no directory at all
     installHandMadeShell(m).connectionNumberAx = answer;
     p.nw.locateProgramHome("vantorix");
-    EXPECT_EQ(p.demoMode, answer == 0xDC00);
-    EXPECT_EQ(p.homeDir, "./");
+    EXPECT_EQ(p.status.demoMode, answer == 0xDC00);
+    EXPECT_EQ(p.status.homeDir, "./");
   }
 }
 

@@ -88,10 +88,10 @@ TEST(LiveMonitor, FiveConnectionsShowTheFourLowestWithLiveFigures) {
   });
   ASSERT_TRUE(exit.has_value()) << "the program waited for a key that never came";
   EXPECT_EQ(exit->status, 0);
-  EXPECT_FALSE(live.p.demoMode);
-  ASSERT_EQ(live.p.monitor.serverCount, 4);
+  EXPECT_FALSE(live.p.status.demoMode);
+  ASSERT_EQ(live.p.servers.count, 4);
   const int ids[] = {2, 3, 5, 7};
-  for (int i = 1; i <= 4; ++i) EXPECT_EQ(live.p.monitor.servers[i].connectionId, ids[i - 1]);
+  for (int i = 1; i <= 4; ++i) EXPECT_EQ(live.p.servers.slots[i].connectionId, ids[i - 1]);
 
   ASSERT_EQ(live.pages.size(), 3u);
   const TextPage& first = live.pages[1];
@@ -116,7 +116,7 @@ TEST(LiveMonitor, FiveConnectionsShowTheFourLowestWithLiveFigures) {
   EXPECT_EQ(textAt(second, 8, 16, 12), "    DATA    ");
   EXPECT_EQ(textAt(second, 9, 16, 12), " -- 4,096.00");
   EXPECT_EQ(textAt(second, 10, 16, 12), " -- 8,192.00");
-  EXPECT_EQ(live.p.monitor.servers[2].sampleCount, 0);
+  EXPECT_EQ(live.p.servers.slots[2].sampleCount, 0);
   // Slot 3, connection 5: version 4 is not NetWare 3; 150 % shows as 0.
   EXPECT_EQ(textAt(second, 13, 2, 13), "FIFTH       5");
   EXPECT_EQ(textAt(second, 14, 2, 9), " Util:  0");
@@ -160,7 +160,7 @@ TEST(LiveMonitor, AServerGoingDownKeepsItsSlot) {
     for (int c = 16; c <= 40; ++c) ASSERT_EQ(down.cell(row, c), (TextCell{'X', 0x07})) << row << "," << c;
   EXPECT_EQ(textAt(down, 3, 2, 13), "ALPHA      11") << "the other server is still live";
   EXPECT_EQ(textAt(down, 3, 16, 12), "    SYS     ");
-  EXPECT_EQ(live.p.monitor.serverCount, 2);
+  EXPECT_EQ(live.p.servers.count, 2);
 }
 
 TEST(LiveMonitor, AnEmptiedOrHalfWrittenDescriptionChangesNothingOnThePanels) {
@@ -188,8 +188,8 @@ TEST(LiveMonitor, AnEmptiedOrHalfWrittenDescriptionChangesNothingOnThePanels) {
     for (int row = 2; row <= 25; ++row)
       for (int c = 1; c <= 80; ++c) ASSERT_EQ(live.pages[i].cell(row, c), before.cell(row, c)) << i << " " << row;
   // Ten passes (the tenth ends at the Alt+X after its first server), every sample ALPHA's own 20.
-  EXPECT_EQ(live.p.monitor.servers[1].sampleCount, 10);
-  EXPECT_EQ(live.p.monitor.servers[1].utilizationSum, 200) << "no invented samples in the average";
+  EXPECT_EQ(live.p.servers.slots[1].sampleCount, 10);
+  EXPECT_EQ(live.p.servers.slots[1].utilizationSum, 200) << "no invented samples in the average";
   // The good text afterwards is taken.
   EXPECT_EQ(textAt(live.pages[9], 3, 2, 13), "ALPHA      99");
   EXPECT_EQ(textAt(live.pages[9], 8, 2, 13), "BETA       22");
@@ -252,7 +252,7 @@ TEST(LiveMonitor, ConsoleRightsRefusedEndsTheProgramEvenInDemoMode) {
   });
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->status, 0);
-  EXPECT_EQ(live.p.monitor.serverCount, 2);
+  EXPECT_EQ(live.p.servers.count, 2);
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ TEST(DosShell, HandsTheTerminalToTheCommandProcessorUnderABlankScreenWithTheNoti
       EXPECT_EQ(hm.page.cell(1, 1).attr, 0x07);
       EXPECT_EQ(hm.page.cell(25, 80), (TextCell{' ', 0x07}));
     };
-    runDosShell(p);
+    runDosShell(p.machine, p.windows);
 
     ASSERT_EQ(m.interactiveRuns.size(), 1u);
     EXPECT_EQ(m.interactiveRuns[0], withComspec ? "/usr/bin/bash" : "/bin/sh");
@@ -80,7 +80,7 @@ TEST(DosShell, CommandProcessorIsComspecElseTheUsersShellElseSh) {
     Program p(m);
     if (c.comspec != nullptr) m.env["COMSPEC"] = c.comspec;
     if (c.shell != nullptr) m.env["SHELL"] = c.shell;
-    runDosShell(p);
+    runDosShell(p.machine, p.windows);
     EXPECT_EQ(m.interactiveRuns, (std::vector<std::string>{c.runs}))
         << "COMSPEC " << (c.comspec ? c.comspec : "unset") << ", SHELL " << (c.shell ? c.shell : "unset");
   }
@@ -93,7 +93,7 @@ TEST(DosShell, AProcessorThatCannotStartLeavesThePageAsBefore) {
   m.interactiveStarts = false;
   m.env["COMSPEC"] = "/nonexistent/shell";
   const auto before = cellsOf(m.page);
-  runDosShell(p);
+  runDosShell(p.machine, p.windows);
   EXPECT_EQ(m.interactiveRuns, (std::vector<std::string>{"/nonexistent/shell"}));
   EXPECT_EQ(cellsOf(m.page), before);
   EXPECT_EQ(p.windows.windowCount(), 0);

@@ -60,7 +60,7 @@ TEST_F(FieldEditorTest, KeysEditTheFieldAsTheKeyTableSays) {
     int touched = c.touched;
     p.fields.editField(5, 10, 0x70, text, touched);
     EXPECT_EQ(text, c.want);
-    EXPECT_EQ(p.lastExitKey, c.wantExitKey);
+    EXPECT_EQ(p.status.lastExitKey, c.wantExitKey);
     EXPECT_EQ(p.windows.windowCount(), 0);
     EXPECT_TRUE(allKeysTaken());
   }
@@ -86,11 +86,11 @@ TEST_F(FieldEditorTest, WidthOutsideOneToEightyShowsNothing) {
     const std::string original = text;
     int touched = 0;
     p.fields.editField(5, 10, 0x70, text, touched);
-    EXPECT_EQ(p.lastExitKey, -1);
+    EXPECT_EQ(p.status.lastExitKey, -1);
     EXPECT_EQ(text, original);
     text = original;
     p.fields.inputBox(5, 10, "", text, touched, 0x70, 1, 1, 0);
-    EXPECT_EQ(p.lastExitKey, -1);
+    EXPECT_EQ(p.status.lastExitKey, -1);
     EXPECT_EQ(text, original);
     EXPECT_FALSE(p.fields.inputBoxMode);
   }
@@ -164,7 +164,7 @@ TEST_F(FieldEditorTest, ExtendedKeysEndAnInputBoxExceptTheEditingKeys) {
     p.fields.inputBox(12, 48, "", text, touched, 112, 0, 0, 0);
     EXPECT_TRUE(modeDuring);
     EXPECT_FALSE(p.fields.inputBoxMode);
-    EXPECT_EQ(p.lastExitKey, c.ends ? c.scanCode : 0);
+    EXPECT_EQ(p.status.lastExitKey, c.ends ? c.scanCode : 0);
     EXPECT_EQ(text.substr(0, 1), "7") << "the edited text is kept";
     EXPECT_EQ(p.windows.windowCount(), 0);
   }
@@ -210,7 +210,7 @@ TEST_F(FieldEditorTest, F1ShowsTheFieldHelpScreenAndEditingGoesOn) {
   p.fields.inputBox(3, 3, "", text, touched, 0x70, 0, 0, 0);
   ASSERT_GE(rows.size(), 2u);
   EXPECT_EQ(rows[1], "HELP5") << "help is on the screen while it waits for Esc";
-  EXPECT_EQ(p.lastExitKey, 0);
+  EXPECT_EQ(p.status.lastExitKey, 0);
   EXPECT_EQ(text, "92 ") << "F1 marks the field touched: the typed key overwrites instead of clearing the field";
 }
 
@@ -248,10 +248,10 @@ TEST_F(FieldEditorTest, ChoiceBoxAnswers) {
   for (const ChoiceCase& c : cases) {
     SCOPED_TRACE(c.name);
     for (PcKey k : c.keys) feed(k);
-    p.lastExitKey = 99;
+    p.status.lastExitKey = 99;
     const int got = p.fields.choiceBox(17, 32, c.pair, "Delete Sensor D?", c.choice, 112, 7, 2, 1);
     EXPECT_EQ(got, c.want);
-    EXPECT_EQ(p.lastExitKey, c.wantExitKey);
+    EXPECT_EQ(p.status.lastExitKey, c.wantExitKey);
     EXPECT_EQ(p.windows.windowCount(), 0);
   }
 }

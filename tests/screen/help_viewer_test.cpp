@@ -95,9 +95,9 @@ TEST_F(HelpFixture, FramedScreenWithHelpLineHasTheDocumentedGeometry) {
   writeOneFile({record(header(0, 1, true, kBlue, 5, 10, 10, 40, 10))});
   const TextPage before = m.page;
   script = {PcKey::character('x'), PcKey::scanCode(scan::kDown), kEsc};
-  p.lastExitKey = 99;
+  p.status.lastExitKey = 99;
   EXPECT_EQ(p.help.showHelp(0, source), 0);
-  EXPECT_EQ(p.lastExitKey, 0);
+  EXPECT_EQ(p.status.lastExitKey, 0);
   ASSERT_EQ(seen.size(), 3u);  // other keys are read and dropped
   const TextPage& shown = seen[0];
   // Window at row 4, column 9, 14 rows by 42 columns: frame corners.
@@ -132,7 +132,7 @@ TEST_F(HelpFixture, ScrollingScreenMovesByLinesAndPagesWithinItsLines) {
   script.push_back(key(kPgDn));
   script.push_back(PcKey::scanCode(kF1));
   EXPECT_EQ(p.help.showHelp(0, source), 1);
-  EXPECT_EQ(p.lastExitKey, 0);
+  EXPECT_EQ(p.status.lastExitKey, 0);
   auto top = [&](std::size_t wait) { return text(seen.at(wait), 5, 10, 3); };
   auto bottom = [&](std::size_t wait) { return text(seen.at(wait), 14, 10, 3); };
   EXPECT_EQ(top(0), "L01");
@@ -207,7 +207,7 @@ TEST_F(HelpFixture, OutsideAWindowTheScreenIsDrawnAndLeftAtOnce) {
   source.inWindow = 0;
   m.onIdle = nullptr;  // any wait for a key would end the test with HeadlessIdle
   EXPECT_EQ(p.help.showHelp(0, source), 0);
-  EXPECT_EQ(p.lastExitKey, 0);
+  EXPECT_EQ(p.status.lastExitKey, 0);
   EXPECT_EQ(p.windows.windowCount(), 0);
   EXPECT_EQ(m.page.cell(4, 9).ch, 0xDA);
   EXPECT_EQ(text(m.page, 5, 10, 3), "L01");
@@ -247,7 +247,7 @@ TEST_F(HelpFixture, AFileThatCannotBeOpenedDrawsNothing) {
   const TextPage before = m.page;
   m.onIdle = nullptr;
   EXPECT_EQ(p.help.showHelp(3, source), -1);
-  EXPECT_EQ(p.lastExitKey, -2);
+  EXPECT_EQ(p.status.lastExitKey, -2);
   for (int r = 1; r <= 25; ++r) EXPECT_EQ(m.page.rowText(r), before.rowText(r));
 }
 
@@ -288,9 +288,9 @@ TEST_F(HelpFixture, DamagedFilesShowWhatTheyHoldOrNothing) {
   };
   for (const Refused& c : refused) {
     write("TEST.HLP", c.bytes);
-    p.lastExitKey = 0;
+    p.status.lastExitKey = 0;
     EXPECT_EQ(p.help.showHelp(0, source), -1) << c.what;
-    EXPECT_EQ(p.lastExitKey, -HelpViewer::kInvalidData) << c.what;
+    EXPECT_EQ(p.status.lastExitKey, -HelpViewer::kInvalidData) << c.what;
     EXPECT_EQ(p.windows.windowCount(), 0) << c.what;
     for (int r = 1; r <= 25; ++r) ASSERT_EQ(m.page.rowText(r), before.rowText(r)) << c.what;
   }

@@ -4,7 +4,7 @@
 #include <csignal>
 
 #include "platform/machine.h"
-#include "sensors/sensor_runner.h"
+#include "sensors/exit_capture.h"
 
 namespace vx {
 namespace {

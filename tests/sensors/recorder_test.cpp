@@ -86,7 +86,7 @@ TEST(RecordLines, VolumeLine) {
 using RecorderTest = testing::SensorProgram;
 
 void addServer(Program& p, std::string_view name, double sum, std::int16_t count, float connections) {
-  ServerSlot& slot = p.monitor.servers[static_cast<std::size_t>(++p.monitor.serverCount)];
+  ServerSlot& slot = p.servers.slots[static_cast<std::size_t>(++p.servers.count)];
   slot.name = padRight(name, 8);
   slot.utilizationSum = sum;
   slot.sampleCount = count;
@@ -109,7 +109,7 @@ TEST_F(RecorderTest, SensorRunRecordsTheUtilizationLineAndEveryFourthRunTheVolum
   VolumeTable volumes{};
   volumes[0] = volume("SYS", 1234, 3000, 4096);
   p->recorder.noteServerTurn(1, volumes, false);
-  p->recordingOn = true;
+  p->status.recordingOn = true;
 
   const std::string cpuLine = "\"12-12-1992\",\"10:15:30\",\"FS1\", 23 , 5 \r\n";
   for (int run = 1; run <= 3; ++run) p->sensors.runSensors(true);
@@ -121,9 +121,9 @@ TEST_F(RecorderTest, SensorRunRecordsTheUtilizationLineAndEveryFourthRunTheVolum
 
   // Runs while recording is off are no calls: the count resumes where it was.
   const std::string volLine = "\"12-12-1992\",\"10:15:30\",FS1, 5 ,SYS, 1234 , 12.29 \r\n";
-  p->recordingOn = false;
+  p->status.recordingOn = false;
   p->sensors.runSensors(true);
-  p->recordingOn = true;
+  p->status.recordingOn = true;
   for (int run = 1; run <= 3; ++run) p->sensors.runSensors(true);
   EXPECT_EQ(readFile("121292.VOL"), volLine);
   p->sensors.runSensors(true);
@@ -303,7 +303,7 @@ TEST_F(RecorderTest, AFullFilesystemLosesWholeRecordsAndNeverTearsALine) {
 std::string recordsLostAndRunGoesOn(testing::SensorProgram& t, Program& p, HeadlessMachine& m) {
   addServer(p, "FS1", 92, 4, 5);
   t.setSensor(1, "S", "exit 1");
-  p.recordingOn = true;
+  p.status.recordingOn = true;
   for (int run = 1; run <= 4; ++run) {
     m.advanceMs(1000);
     p.sensors.runSensors(true);
@@ -362,7 +362,7 @@ TEST_F(RecorderTest, ReadOnlyHomeLosesTheRecords) {
 
 TEST_F(RecorderTest, HomeThatIsNoDirectoryLosesTheRecords) {
   std::ofstream(home + "/plain") << "x";
-  p->homeDir = home + "/plain/";
+  p->status.homeDir = home + "/plain/";
   EXPECT_EQ(recordsLostAndRunGoesOn(*this, *p, m), "");
 }
 

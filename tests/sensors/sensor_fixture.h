@@ -24,7 +24,7 @@ class SensorProgram : public ::testing::Test {
     home = pattern;
     m.exePath = home + "/vantorix";
     p = std::make_unique<Program>(m);
-    p->homeDir = home + "/";
+    p->status.homeDir = home + "/";
     p->store.settings.sampleSeconds = 300;
   }
   void TearDown() override {

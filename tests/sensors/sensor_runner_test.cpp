@@ -24,7 +24,7 @@ using SensorRunnerTest = testing::SensorProgram;
 
 TEST_F(SensorRunnerTest, AllSensorsUndefinedBlankBothRowsAndStillRecord) {
   setSensor(3, "EMPTY", "");  // a title alone does not define a sensor
-  p->recordingOn = true;
+  p->status.recordingOn = true;
   p->sensors.runSensors(false);
   for (int i = 1; i <= 6; ++i) {
     EXPECT_TRUE(span(23, kPlaces[i].column, kPlaces[i].width, kBlank, kIdle)) << "sensor " << i;
@@ -234,7 +234,7 @@ TEST_F(SensorRunnerTest, RealMonitoringPluginsAsSensors) {
 
 TEST_F(SensorRunnerTest, FortyThreeLineModeUsesItsSensorRow) {
   m.setTextRows(43);
-  p->sensorRow = 42;
+  p->status.sensorRow = 42;
   setSensor(6, "LAST", "exit 2");
   p->sensors.runSensors(true);
   EXPECT_TRUE(span(43, 68, 12, kBlank, kRed));

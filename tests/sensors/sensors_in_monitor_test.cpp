@@ -8,8 +8,8 @@ namespace {
 using SensorsInMonitor = testing::SensorProgram;
 
 TEST_F(SensorsInMonitor, SixSensorsAfterEachPassAndTheDemoServersRecorded) {
-  p->demoMode = true;
-  p->recordingOn = true;
+  p->status.demoMode = true;
+  p->status.recordingOn = true;
   p->store.settings = testing::defaultSettings();
   p->store.settings.sampleSeconds = 1;  // a sensor run after every pass
   setSensor(1, "ZERO", "exit 0");

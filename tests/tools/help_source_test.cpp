@@ -207,14 +207,14 @@ TEST(ShippedHelp, DemoIntroductionShowsInAWindowAndEscClosesIt) {
 
   HeadlessMachine m;
   Program p(m);
-  p.helpSource.fileName = padRight("VANTORIX.HLP", 12);
-  p.helpSource.directory = padRight(dir.string() + "/", 52);
+  p.status.helpSource.fileName = padRight("VANTORIX.HLP", 12);
+  p.status.helpSource.directory = padRight(dir.string() + "/", 52);
   std::string shown;
   m.onIdle = [&](HeadlessMachine& machine) {
     for (int r = 1; r <= 25; ++r) shown += machine.page.rowText(r) + "\n";
     machine.type(PcKey::character(27));
   };
-  EXPECT_EQ(p.help.showHelp(12, p.helpSource), 0);
+  EXPECT_EQ(p.help.showHelp(12, p.status.helpSource), 0);
   EXPECT_NE(shown.find("demo mode"), std::string::npos);
   EXPECT_NE(shown.find("Alt+1"), std::string::npos);
   EXPECT_NE(shown.find("ESC - Cancel"), std::string::npos);

@@ -236,7 +236,7 @@ TEST(ShippedMenu, CompilesRoundTripsAndLoadsWithTheBarTheProgramExpects) {
     EXPECT_LE(t.headers[static_cast<std::size_t>(menu)].lastItem + 2 + 1, 24);
     titleColumn += static_cast<int>(t.texts[static_cast<std::size_t>(menu)][0].size()) + 2;
   }
-  EXPECT_EQ(trimRight(p.helpSource.fileName), "VANTORIX.HLP");
+  EXPECT_EQ(trimRight(p.status.helpSource.fileName), "VANTORIX.HLP");
 
   // The build's own copy in the program folder is this very file.
   ASSERT_TRUE(std::filesystem::exists(VANTORIX_HOME_DIR "/VANTORIX.MNU")) << "the default build makes the menu file";

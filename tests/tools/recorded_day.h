@@ -20,7 +20,7 @@ namespace vx::testing {
 class RecordedDay : public SensorProgram {
  public:
   void recordDay(int year, int month, int day) {
-    p->monitor.serverCount = 0;
+    p->servers.count = 0;
     ServerSlot& fs1 = addServer("FS1");
     ServerSlot& old3 = addServer("OLD3");
     ServerSlot& gone = addServer("GONE");
@@ -52,7 +52,7 @@ class RecordedDay : public SensorProgram {
 
  private:
   ServerSlot& addServer(std::string_view name) {
-    ServerSlot& slot = p->monitor.servers[static_cast<std::size_t>(++p->monitor.serverCount)];
+    ServerSlot& slot = p->servers.slots[static_cast<std::size_t>(++p->servers.count)];
     slot = ServerSlot{};
     slot.name = padRight(name, 8);
     return slot;

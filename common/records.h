@@ -44,6 +44,12 @@ struct VolumeInfo {
 };
 using VolumeTable = std::array<VolumeInfo, 8>;
 
+// The servers being monitored: slots 1 to 8 (element 0 unused), count of them in use.
+struct ServerTable {
+  std::array<ServerSlot, 9> slots{};
+  int count = 0;
+};
+
 struct HelpSource {
   std::int16_t inWindow = 1;
   std::int16_t perScreenFiles = 0;

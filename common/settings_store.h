@@ -4,12 +4,11 @@
 #include <array>
 #include <cstdint>
 
-#include "core/records.h"
+#include "common/records.h"
+#include "common/shared_status.h"
 #include "platform/files.h"
 
 namespace vx {
-
-struct Program;
 
 inline constexpr std::size_t kSettingsRecordBytes = 32;
 inline constexpr std::size_t kSensorRecordBytes = 60;
@@ -20,7 +19,7 @@ SensorRecord decodeSensor(std::span<const std::uint8_t, kSensorRecordBytes> byte
 
 class SettingsStore {
  public:
-  explicit SettingsStore(Program& program) : prog_(program) {}
+  explicit SettingsStore(const SharedStatus& status) : status_(status) {}
 
   SettingsRecord settings;
   std::array<SensorRecord, 7> sensors{};  // 1 to 6; element 0 unused
@@ -33,7 +32,7 @@ class SettingsStore {
   bool sensorDefined(int n) const;
 
  private:
-  Program& prog_;
+  const SharedStatus& status_;  // the home directory the two files live in
 };
 
 }  // namespace vx

@@ -1,10 +1,8 @@
-#include "core/settings_store.h"
+#include "common/settings_store.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
-
-#include "core/program.h"
 
 namespace vx {
 
@@ -67,7 +65,7 @@ SensorRecord decodeSensor(std::span<const std::uint8_t, kSensorRecordBytes> byte
 files::FileStatus SettingsStore::loadSettings() {
   std::array<std::uint8_t, kSettingsRecordBytes> bytes{};
   // A record the file does not hold reads as zeros, so a missing or empty file gives every default.
-  const files::FileStatus status = files::readRecord(prog_.homeDir + kSettingsFile, kSettingsRecordBytes, 1, bytes);
+  const files::FileStatus status = files::readRecord(status_.homeDir + kSettingsFile, kSettingsRecordBytes, 1, bytes);
   settings = decodeSettings(bytes);
   // Only a field of exactly 0 takes its default; negative or tiny values are the operator's own.
   const auto fields = fieldsOf(settings);
@@ -78,11 +76,11 @@ files::FileStatus SettingsStore::loadSettings() {
 
 files::FileStatus SettingsStore::saveSettings() {
   const auto bytes = encodeSettings(settings);
-  return files::writeRecord(prog_.homeDir + kSettingsFile, kSettingsRecordBytes, 1, bytes);
+  return files::writeRecord(status_.homeDir + kSettingsFile, kSettingsRecordBytes, 1, bytes);
 }
 
 files::FileStatus SettingsStore::loadSensors() {
-  const std::string path = prog_.homeDir + kSensorsFile;
+  const std::string path = status_.homeDir + kSensorsFile;
   for (int n = 1; n <= kSensorCount; ++n) {
     std::array<std::uint8_t, kSensorRecordBytes> bytes{};
     const files::FileStatus status = files::readRecord(path, kSensorRecordBytes, n, bytes);
@@ -95,7 +93,7 @@ files::FileStatus SettingsStore::loadSensors() {
 files::FileStatus SettingsStore::saveSensor(int n) {
   if (n < 1 || n > kSensorCount) return files::FileStatus{1, "no such sensor"};
   const auto bytes = encodeSensor(sensors[static_cast<std::size_t>(n)]);
-  return files::writeRecord(prog_.homeDir + kSensorsFile, kSensorRecordBytes, n, bytes);
+  return files::writeRecord(status_.homeDir + kSensorsFile, kSensorRecordBytes, n, bytes);
 }
 
 bool SettingsStore::sensorDefined(int n) const {

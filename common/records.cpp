@@ -1,4 +1,4 @@
-#include "core/records.h"
+#include "common/records.h"
 
 namespace vx {
 

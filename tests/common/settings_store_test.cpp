@@ -1,4 +1,4 @@
-#include "core/settings_store.h"
+#include "common/settings_store.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,7 @@ TEST(SettingsStore, EmptyFileGivesDefaultsAndIsCreated) {
   testing::TempHome home;
   HeadlessMachine m;
   Program p(m);
-  p.homeDir = home.dir();
+  p.status.homeDir = home.dir();
   ASSERT_TRUE(p.store.loadSettings().ok());
   EXPECT_EQ(p.store.settings, (SettingsRecord{0.25F, 0.25F, 0.12F, 0.12F, 60, 85, 3, 300}));
   EXPECT_TRUE(std::filesystem::exists(home.path("VANTORIX.CFG")));
@@ -58,7 +58,7 @@ TEST(SettingsStore, DefaultsReplaceOnlyExactZerosFieldByField) {
   home.write("VANTORIX.CFG", bytes);
   HeadlessMachine m;
   Program p(m);
-  p.homeDir = home.dir();
+  p.status.homeDir = home.dir();
   ASSERT_TRUE(p.store.loadSettings().ok());
   EXPECT_EQ(p.store.settings, (SettingsRecord{0.25F, 0.3F, -1.0F, 1e-30F, 60, 85, 10, 300}));
 }
@@ -68,7 +68,7 @@ TEST(SettingsStore, PartialRecordReadsMissingBytesAsZero) {
   home.write("VANTORIX.CFG", littleEndianSingle(0.5F) + littleEndianSingle(0.4F) + "\x01\x02");
   HeadlessMachine m;
   Program p(m);
-  p.homeDir = home.dir();
+  p.status.homeDir = home.dir();
   ASSERT_TRUE(p.store.loadSettings().ok());
   EXPECT_FLOAT_EQ(p.store.settings.dirEntriesWarning, 0.5F);
   EXPECT_FLOAT_EQ(p.store.settings.diskSpaceWarning, 0.4F);
@@ -80,7 +80,7 @@ TEST(SettingsStore, SavedZeroStaysZeroOnDiskAndBecomesDefaultAtNextLoad) {
   testing::TempHome home;
   HeadlessMachine m;
   Program p(m);
-  p.homeDir = home.dir();
+  p.status.homeDir = home.dir();
   p.store.loadSettings();
   p.store.settings.refreshSeconds = 0;
   p.store.settings.cpuAlarm = -1;
@@ -91,7 +91,7 @@ TEST(SettingsStore, SavedZeroStaysZeroOnDiskAndBecomesDefaultAtNextLoad) {
   EXPECT_EQ(file.substr(20, 4), littleEndianSingle(-1.0F));
 
   Program again(m);
-  again.homeDir = home.dir();
+  again.status.homeDir = home.dir();
   again.store.loadSettings();
   EXPECT_FLOAT_EQ(again.store.settings.refreshSeconds, 3.0F);
   EXPECT_FLOAT_EQ(again.store.settings.cpuAlarm, -1.0F);
@@ -102,7 +102,7 @@ TEST(SettingsStore, SensorFileOf120BytesGivesTwoSensorsAndFourEmpty) {
   home.write("SENSORS.CFG", padRight("PING", 10) + padRight("ping fs1", 50) + padRight("DISK", 10) + padRight("df", 50));
   HeadlessMachine m;
   Program p(m);
-  p.homeDir = home.dir();
+  p.status.homeDir = home.dir();
   ASSERT_TRUE(p.store.loadSensors().ok());
   EXPECT_EQ(p.store.sensors[1], sensorOf("PING", "ping fs1"));
   EXPECT_EQ(p.store.sensors[2], sensorOf("DISK", "df"));
@@ -127,7 +127,7 @@ TEST(SettingsStore, SaveSensorBeyondTheEndExtendsTheFile) {
   testing::TempHome home;
   HeadlessMachine m;
   Program p(m);
-  p.homeDir = home.dir();
+  p.status.homeDir = home.dir();
   p.store.sensors[3] = sensorOf("LOAD", "uptime");
   ASSERT_TRUE(p.store.saveSensor(3).ok());
   const std::string file = home.read("SENSORS.CFG");
@@ -144,7 +144,7 @@ TEST(SettingsStore, UnopenableFileReportsTheSystemReason) {
   std::filesystem::create_directory(home.path("SENSORS.CFG"));
   HeadlessMachine m;
   Program p(m);
-  p.homeDir = home.dir();
+  p.status.homeDir = home.dir();
   const files::FileStatus settings = p.store.loadSettings();
   EXPECT_EQ(settings.dosError, 5);
   EXPECT_FALSE(settings.reason.empty());

@@ -1,0 +1,37 @@
+# Fails when a file includes a header from a folder above its own: includes run one way, from the program's
+# top in core/ down to platform/. Project includes are written "folder/file.h"; each folder below the top
+# may include only the folders named here. Run with -DSOURCE_DIR=<the source tree>.
+set(allowed_platform "platform")
+set(allowed_common "common;platform")
+set(allowed_screen "screen;common;platform")
+set(allowed_netware "netware;common;platform")
+set(allowed_sensors "sensors;screen;common;platform")
+set(allowed_menus "menus;sensors;screen;netware;common;platform")
+set(allowed_tools "tools;menus;screen;common;platform")
+
+set(faults "")
+set(checked 0)
+foreach(folder platform common screen netware sensors menus tools)
+  file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp)
+  foreach(file ${files})
+    math(EXPR checked "${checked} + 1")
+    file(STRINGS ${SOURCE_DIR}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"/]+/")
+    foreach(line ${includes})
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"/]+)/.*$" "\\1" target "${line}")
+      list(FIND allowed_${folder} "${target}" at)
+      if(at EQUAL -1)
+        list(APPEND faults "${file}: ${line}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+# A check that finds no files checks nothing.
+if(checked LESS 50)
+  message(FATAL_ERROR "the layering check found only ${checked} files under ${SOURCE_DIR}")
+endif()
+if(faults)
+  list(JOIN faults "\n  " text)
+  message(FATAL_ERROR "includes against the layering:\n  ${text}")
+endif()
+message(STATUS "layering: ${checked} files include only the folders below them")
