@@ -22,6 +22,8 @@ for sound in off unset; do
   half_second_sampling  # the sensor runs every pass
   setting="VANTORIX_SOUND=$sound"
   [ "$sound" = unset ] && setting="-u VANTORIX_SOUND"
+  # A tmux server of its own for each run: a server just killed may still be going away when the next starts.
+  socket="vx-sound-$sound-$$-$RANDOM"
   # The monitor runs in a second window, not the one shown: tmux marks that window when it rings the bell.
   tmx new-session -d -x 80 -y 25 -s e2e "sleep 600"
   tmx set-option -g monitor-bell on
