@@ -33,7 +33,6 @@ class Monitor {
   // Never returns: the program ends inside it (Alt+X) or inside the menu.
   [[noreturn]] void monitorLoop();
   void showClock();
-  void drawServerPanel();
   // Shows the demo introduction (help screen 12) when asked, then fills slots 1 to 4.
   void buildDemoServers(bool showIntroduction);
   void fillDemoVolumes();
@@ -43,12 +42,6 @@ class Monitor {
   int alertCount = 0;
   int previousAlertCount = 100;
 
-  // Working values of the current turn, read by the panel.
-  std::string turnName;
-  std::int16_t u = 0;
-  std::int16_t avg = 0;
-  int rowBase = 2;
-  int turnSlot = 1;
   DemoRandom random;
 
  private:
@@ -60,6 +53,8 @@ class Monitor {
   void refreshWait();
 
   Program& prog_;
+  // The last utilization read; a NetWare 3 server's turn leaves it as it was (the panel shows "-" then).
+  std::int16_t u_ = 0;
 };
 
 }  // namespace vx

@@ -8,6 +8,7 @@
 #include "common/numbers.h"
 #include "core/monitor.h"
 #include "core/program.h"
+#include "core/server_panel.h"
 #include "screen/dos_shell.h"
 
 namespace vx {
@@ -96,9 +97,8 @@ void Monitor::runPass() {
 void Monitor::serverTurn(int i) {
   NetWare& nw = prog_.nw;
   ServerSlot& slot = prog_.servers.slots[static_cast<std::size_t>(i)];
-  turnSlot = i;
   nw.setPreferredConnection(static_cast<int>(slot.connectionId));
-  turnName = trimRight(slot.name);
+  const std::string name = trimRight(slot.name);
   volumes = VolumeTable{};
 
   const bool simulated = prog_.status.demoMode || !nw.netWareShellLoaded();
@@ -112,19 +112,20 @@ void Monitor::serverTurn(int i) {
     slot.connectionsInUse = static_cast<float>(random.next() * 100);
     fillDemoVolumes();
   }
-  rowBase = 2 + 5 * (i - 1);
+  const int rowBase = 2 + 5 * (i - 1);
 
   // The version is asked in demo mode too; without a shell it answers no.
   const bool netWare3 = nw.isNetWare3();
   if (simulated) {
-    u = static_cast<std::int16_t>(roundHalfEven(random.next() * 100));
+    u_ = static_cast<std::int16_t>(roundHalfEven(random.next() * 100));
   } else if (!netWare3) {
     const int reading = nw.getCpuUtilization();
-    u = static_cast<std::int16_t>(reading < 0 || reading > 100 ? 0 : reading);
+    u_ = static_cast<std::int16_t>(reading < 0 || reading > 100 ? 0 : reading);
   }
-  avg = netWare3 ? std::int16_t{0} : addUtilizationSample(slot, u);
+  const std::int16_t avg = netWare3 ? std::int16_t{0} : addUtilizationSample(slot, u_);
 
-  drawServerPanel();
+  const PanelFigures figures{name, slot.connectionsInUse, u_, avg, rowBase, &volumes, &prog_.store.settings};
+  alertCount += drawServerPanel(prog_, figures);
   prog_.recorder.noteServerTurn(i, volumes, netWare3);
 }
 

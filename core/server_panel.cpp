@@ -126,18 +126,15 @@ int drawPanelBody(Program& p, const PanelFigures& f, bool netWare3) {
   return breaches;
 }
 
-void Monitor::drawServerPanel() {
-  const PanelFigures f{turnName,  prog_.servers.slots[static_cast<std::size_t>(turnSlot)].connectionsInUse,
-                       u,         avg,
-                       rowBase,   &volumes,
-                       &prog_.store.settings};
-  drawPanelNameRow(prog_, f, kNameBusyAttr);
+int drawServerPanel(Program& p, const PanelFigures& f) {
+  drawPanelNameRow(p, f, kNameBusyAttr);
   // The busy row is seen while the server answers the version requests.
-  prog_.machine.presentSoon();
-  const bool netWare3 = prog_.nw.isNetWare3();
-  alertCount += drawPanelBody(prog_, f, netWare3);
-  drawPanelNameRow(prog_, f, kNameRestAttr);
-  prog_.machine.presentSoon();
+  p.machine.presentSoon();
+  const bool netWare3 = p.nw.isNetWare3();
+  const int breaches = drawPanelBody(p, f, netWare3);
+  drawPanelNameRow(p, f, kNameRestAttr);
+  p.machine.presentSoon();
+  return breaches;
 }
 
 }  // namespace vx

@@ -35,5 +35,8 @@ constexpr int volumeColumn(int v) { return 16 + 13 * v; }
 void drawPanelNameRow(Program& p, const PanelFigures& f, std::uint8_t attr);
 // Everything below the name row: strips, utilization, volumes. Returns the breaches counted.
 int drawPanelBody(Program& p, const PanelFigures& f, bool netWare3);
+// The whole panel of one turn: the name row turns yellow while the server is asked its version and the body is
+// drawn, then rests in blue again. Returns the breaches counted.
+int drawServerPanel(Program& p, const PanelFigures& f);
 
 }  // namespace vx

@@ -164,11 +164,12 @@ TEST_F(LiveMonitorTest, NameRowIsYellowOnCyanWhileTheServerAnswersItsVersion) {
   std::vector<std::string> busyRows;  // the turn's name row, each time it was wholly yellow on cyan
   std::optional<TextPage> afterPass;   // the page once the first pass is drawn
   m.int21.loadShell(std::make_unique<WatchingShell>(described.int21.shell(), [&] {
-    const int row = p.monitor.rowBase + 1;
-    for (int c = 2; c <= 14; ++c) {
-      if (afterPass || m.page.cell(row, c).attr != 0x3E) return;
+    if (afterPass) return;
+    for (const int row : {3, 8, 13, 18}) {  // the panels' name rows
+      bool busy = true;
+      for (int c = 2; c <= 14; ++c) busy = busy && m.page.cell(row, c).attr == 0x3E;
+      if (busy) busyRows.push_back(m.page.rowText(row).substr(1, 13));
     }
-    busyRows.push_back(m.page.rowText(row).substr(1, 13));
   }));
   m.onWait = [&](HeadlessMachine& hm) {
     if (!afterPass && hm.page.rowText(1).starts_with("  VANTORIX")) {

@@ -162,17 +162,16 @@ TEST(ServerPanel, MonitorPanelEndsWithTheNameRowAtRestAndCountsIntoTheAlert) {
   HeadlessMachine m;
   Program p(m);
   p.store.settings = testing::defaultSettings();
-  Monitor& mon = p.monitor;
-  p.servers.slots[2].name = "FS2     ";
-  p.servers.slots[2].connectionsInUse = 4.6F;
-  mon.turnSlot = 2;
-  mon.turnName = "FS2";
-  mon.rowBase = 7;
-  mon.avg = 90;
-  mon.alertCount = 5;
-  mon.volumes[0] = volume("SYS", 1, 1000, 1, 1000);
-  mon.drawServerPanel();
-  EXPECT_EQ(mon.alertCount, 5 + 3);
+  VolumeTable volumes{};
+  volumes[0] = volume("SYS", 1, 1000, 1, 1000);
+  PanelFigures f;
+  f.name = "FS2";
+  f.connectionsInUse = 4.6F;
+  f.rowBase = 7;
+  f.avg = 90;
+  f.volumes = &volumes;
+  f.settings = &p.store.settings;
+  EXPECT_EQ(drawServerPanel(p, f), 3);
   EXPECT_EQ(m.page.rowText(8).substr(1, 13), "FS2         5");
   for (int c = 2; c <= 14; ++c) EXPECT_EQ(m.page.cell(8, c).attr, kNameRestAttr) << c;
   // The console cursor rests after the connections figure, where the shell notice will start.
