@@ -117,25 +117,17 @@ FileStatus readRest(int fd, std::vector<std::uint8_t>& out, std::size_t maxBytes
 
 FileStatus readWhole(const std::string& path, std::vector<std::uint8_t>& out, std::size_t maxBytes) {
   out.clear();
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return failure();
-  struct stat st {};
-  if (::fstat(fd.get(), &st) == 0 && S_ISDIR(st.st_mode)) return FileStatus{5, std::strerror(EISDIR)};
-  return readRest(fd.get(), out, maxBytes);
-}
-
-FileStatus readRegularFile(const std::string& path, std::vector<std::uint8_t>& out, std::size_t maxBytes) {
-  out.clear();
-  const FileStatus notRegular{5, "not a regular file", true};
+  const auto notRegular = [](std::string reason) { return FileStatus{5, std::move(reason), true}; };
   // Looked at before opening: opening a socket fails, and opening some devices does something.
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return failure();
-  if (!S_ISREG(st.st_mode)) return notRegular;
+  if (S_ISDIR(st.st_mode)) return notRegular(std::strerror(EISDIR));
+  if (!S_ISREG(st.st_mode)) return notRegular("not a regular file");
   // Without waiting: the name may have become a FIFO since.
   Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (fd.get() < 0) return failure();
   if (::fstat(fd.get(), &st) != 0) return failure();
-  if (!S_ISREG(st.st_mode)) return notRegular;
+  if (!S_ISREG(st.st_mode)) return notRegular("not a regular file");
   return readRest(fd.get(), out, maxBytes);
 }
 

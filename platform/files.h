@@ -11,7 +11,7 @@ namespace vx::files {
 struct FileStatus {
   int dosError = 0;      // 0 success; 2 file not found, 3 path not found, 5 access denied, 4 too many open files...
   std::string reason;    // the system's wording of the failure
-  bool notRegular = false;  // readRegularFile: the name is not a regular file
+  bool notRegular = false;  // readWhole: the name is not a regular file
   bool ok() const { return dosError == 0; }
 };
 
@@ -23,11 +23,9 @@ FileStatus writeRecord(const std::string& path, std::size_t recordLength, int n,
 // Appends the bytes in one write, creating the file when needed: whole or not at all (a write cut short by a
 // full disk is taken back out of the file).
 FileStatus appendBytes(const std::string& path, std::string_view bytes);
-// Reads a whole file opened read-only (at most maxBytes; longer files are cut).
+// Reads a whole regular file (at most maxBytes; longer files are cut), opened read-only and without waiting: a
+// FIFO, a device, a directory or a socket is refused (notRegular) before a byte is read.
 FileStatus readWhole(const std::string& path, std::vector<std::uint8_t>& out, std::size_t maxBytes = 1 << 24);
-// The same for a regular file only, opened without waiting: a FIFO, a device, a directory or a socket is
-// refused (notRegular) before a byte is read.
-FileStatus readRegularFile(const std::string& path, std::vector<std::uint8_t>& out, std::size_t maxBytes);
 // True when a regular file of that name exists.
 bool exists(const std::string& path);
 // errno to the DOS error code.

@@ -483,7 +483,7 @@ DescriptionOutcome parseNetworkDescription(std::string_view text, const std::str
 DescriptionOutcome readNetworkDescription(const std::string& path) {
   std::vector<std::uint8_t> bytes;
   // Opened without waiting, and only when it is a regular file: a FIFO or a device could block the monitor.
-  const files::FileStatus status = files::readRegularFile(path, bytes, kMaxDescriptionBytes + 1);
+  const files::FileStatus status = files::readWhole(path, bytes, kMaxDescriptionBytes + 1);
   DescriptionOutcome out;
   if (!status.ok()) {
     out.fault = faultLine(path + (status.notRegular ? ": not a regular file" : ": cannot be read: " + status.reason));

@@ -1,6 +1,8 @@
 #include "menus/menu_table.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -106,6 +108,16 @@ TEST_F(MenuFixture, AFileThatCannotBeOpenedReportsTheDosErrorAndLeavesTheTable) 
   EXPECT_EQ(snapshot(p), before);
   p.menu.loadMenu(dir.string());  // a directory cannot be read as a file
   EXPECT_EQ(p.status.lastExitKey, -5);
+  // Nor a FIFO, and the load does not wait for a writer: a reader that waited would hang here, and the alarm
+  // turns that into a failure.
+  const std::string fifo = (dir / "FIFO.MNU").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  p.status.lastExitKey = 0;
+  ::alarm(30);
+  p.menu.loadMenu(fifo);
+  ::alarm(0);
+  EXPECT_EQ(p.status.lastExitKey, -5);
+  EXPECT_EQ(snapshot(p), before);
 }
 
 TEST_F(MenuFixture, EveryMalformedFileIsRefusedAndChangesNothing) {
