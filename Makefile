@@ -4,7 +4,7 @@ BUILD_DEPS := cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmo
 PROGRAM_DIR := build/vantorix
 PREFIX ?= /opt/vantorix
 
-.PHONY: run test deps build install build-sanitize test-sanitize bench fuzz clean
+.PHONY: run test deps build install package build-sanitize test-sanitize bench fuzz clean
 
 run: build
 	cd $(PROGRAM_DIR) && ./vantorix $(ARGS)
@@ -30,6 +30,12 @@ build: deps
 # The program folder, the vantorix command and the manual page (see README: Installing).
 install: build
 	cmake --install build --prefix $(PREFIX)
+
+# The Debian package: build/vantorix_<version>_<architecture>.deb (see README: Installing).
+package: build
+	@$(MAKE) --no-print-directory deps BUILD_DEPS="dpkg-dev file"
+	cd build && cpack -G DEB
+	@ls build/vantorix_*.deb
 
 build-sanitize: deps
 	cmake --preset sanitize >/dev/null

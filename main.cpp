@@ -5,6 +5,7 @@
 #include "core/program.h"
 #include "core/startup.h"
 #include "platform/netware_shell.h"
+#include "platform/program_home.h"
 #include "platform/terminal/terminal_machine.h"
 
 int main(int argc, char** argv) {
@@ -12,7 +13,9 @@ int main(int argc, char** argv) {
   // --help and --version print plain text and end, before anything is checked or the terminal is touched.
   if (vx::isPlainTextRequest(argc, argv)) {
     const std::string self = machine.executablePath();
-    const std::string text = std::string(argv[1]) == "--help" ? vx::helpText(self) : vx::versionText(self);
+    const std::string home = machine.environment("VANTORIX_HOME").value_or("");
+    const std::string text =
+        std::string(argv[1]) == "--help" ? vx::helpText(self, home) : vx::versionText(self, home);
     std::fputs(text.c_str(), stdout);
     return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
   }
@@ -23,6 +26,10 @@ int main(int argc, char** argv) {
     tail += argv[i];
   }
   // Configuration is checked before the terminal is touched.
+  if (const vx::HomeChoice home = vx::chooseHome(machine.environment("VANTORIX_HOME")); !home.fault.empty()) {
+    std::fprintf(stderr, "vantorix: %s\n", home.fault.c_str());
+    return 1;
+  }
   if (std::string fault = vx::loadShellFromEnvironment(machine); !fault.empty()) {
     std::fprintf(stderr, "vantorix: %s\n", fault.c_str());
     return 2;

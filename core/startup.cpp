@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/program.h"
+#include "platform/program_home.h"
 #include "screen/screen.h"
 
 namespace vx {
@@ -46,6 +47,12 @@ std::string programFolderOf(std::string_view executablePath) {
   return std::string(executablePath.substr(0, slash));
 }
 
+// With VANTORIX_HOME set, the line that names the folder the files are kept in instead.
+std::string filesFolderLine(std::string_view homeFolder) {
+  if (homeFolder.empty()) return {};
+  return "Files folder (VANTORIX_HOME): " + std::string(homeFolder) + "\n";
+}
+
 void showBanner(Program& p) {
   p.machine.console.setColours(7, 1);
   p.machine.console.clear();
@@ -70,12 +77,12 @@ void drawTitleBar(Program& p) {
 
 }  // namespace
 
-std::string versionText(std::string_view executablePath) {
+std::string versionText(std::string_view executablePath, std::string_view homeFolder) {
   return std::string("Vantorix (tm) ") + Program::kProgramVersion + "\nProgram folder: " +
-         programFolderOf(executablePath) + "\n";
+         programFolderOf(executablePath) + "\n" + filesFolderLine(homeFolder);
 }
 
-std::string helpText(std::string_view executablePath) {
+std::string helpText(std::string_view executablePath, std::string_view homeFolder) {
   std::string text = std::string("Vantorix (tm) ") + Program::kProgramVersion +
                      ": a full-screen monitor for file servers, in this terminal.\n\n";
   for (const char* line : kUsage) text += std::string(line) + "\n";
@@ -92,20 +99,21 @@ std::string helpText(std::string_view executablePath) {
       "  COMSPEC         the command processor of the sensor commands and of Alt+D (default /bin/sh)\n"
       "  SHELL           the command shell of Alt+D when COMSPEC is not set\n"
       "  NWSHELL         a network description (TOML) answering for live servers; without it, demo mode\n"
+      "  VANTORIX_HOME   the folder of the settings, sensors, recordings and the menu and help files,\n"
+      "                  instead of the program folder; it must exist and be writable by the user\n"
       "  VANTORIX_SOUND  the alert: tones (played on the Linux console), bell (one terminal bell per\n"
       "                  alert) or off; unset: tones when TERM=linux, the bell elsewhere\n"
       "  TERM            the terminal type\n"
       "\n"
       "Program folder: " +
-      programFolderOf(executablePath) +
-      "\n"
+      programFolderOf(executablePath) + "\n" + filesFolderLine(homeFolder) +
       "  holds VANTORIX.MNU and VANTORIX.HLP, and keeps the settings (VANTORIX.CFG), the sensors\n"
       "  (SENSORS.CFG) and the recordings (mmddyy.CPU, mmddyy.VOL): it must be writable by the user.\n"
       "\n"
-      "Exit status: 0 when ended with Alt+X, the menu's Exit or /?; 1 when it stops with a message (a file\n"
-      "of the program folder, the terminal, no console rights, too many windows); 2 for a network\n"
-      "description that does not read; 70 for an unexpected failure; 128 + the number of the signal that\n"
-      "ended it.\n";
+      "Exit status: 0 when ended with Alt+X, the menu's Exit or /?; 1 when it stops with a message\n"
+      "(VANTORIX_HOME or a file of the program folder, the terminal, no console rights, too many windows);\n"
+      "2 for a network description that does not read; 70 for an unexpected failure; 128 + the number of\n"
+      "the signal that ended it.\n";
   return text;
 }
 
@@ -139,6 +147,10 @@ void startUp(Program& p, std::string_view commandTail) {
 
   // Home directory, and demo mode exactly when no NetWare shell answers.
   p.nw.locateProgramHome(fileNameOf(m.executablePath()));
+  // VANTORIX_HOME names another folder for the same files.
+  const HomeChoice home = chooseHome(m.environment("VANTORIX_HOME"));
+  if (!home.fault.empty()) throw ProgramExit{1, false, "vantorix: " + home.fault};
+  if (!home.folder.empty()) p.status.homeDir = home.folder;
   // The help screen file lives beside the program like its other files, wherever it was started from.
   p.status.helpSource.directory = padRight(p.status.homeDir, std::max<std::size_t>(52, p.status.homeDir.size()));
 

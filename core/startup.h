@@ -17,9 +17,10 @@ struct Options {
 Options parseOptions(std::string_view commandTail);
 
 // The plain text that `vantorix --help` and `vantorix --version` print on standard output (the terminal is
-// never touched), for the program whose executable is at executablePath.
-std::string helpText(std::string_view executablePath);
-std::string versionText(std::string_view executablePath);
+// never touched), for the program whose executable is at executablePath; homeFolder is VANTORIX_HOME (empty
+// when unset), named as the folder of the files when set.
+std::string helpText(std::string_view executablePath, std::string_view homeFolder = {});
+std::string versionText(std::string_view executablePath, std::string_view homeFolder = {});
 // The whole command line is --help or --version: one of the two texts above; otherwise nothing, and the tail
 // means what it always means.
 bool isPlainTextRequest(int argc, const char* const argv[]);

@@ -29,8 +29,9 @@ using namespace vx::tools;
 
 constexpr const char* kUsage =
     "usage: vxplot [--out FILE.svg | --out FILE.png] [--servers NAME,...] [--dir FOLDER] DAY-OR-FILES...\n"
-    "  DAY is mmddyy (121292) or yyyy-mm-dd (1992-12-12): that day's .CPU and .VOL files in the program\n"
-    "  folder or in FOLDER; several days make one time axis. Files ending in .CPU or .VOL are read as named.\n"
+    "  DAY is mmddyy (121292) or yyyy-mm-dd (1992-12-12): that day's .CPU and .VOL files in FOLDER, else in\n"
+    "  the folder VANTORIX_HOME names, else in the program folder; several days make one time axis. Files\n"
+    "  ending in .CPU or .VOL are read as named.\n"
     "  Without --out the plots are drawn as text in the terminal.\n";
 
 // The program folder: vxplot's own when it is installed beside the program, the build tree's vantorix/
@@ -42,6 +43,13 @@ fs::path programFolder() {
   if (fs::exists(own / "vantorix", error)) return own;
   if (fs::exists(own.parent_path() / "vantorix" / "vantorix", error)) return own.parent_path() / "vantorix";
   return ".";
+}
+
+// Where the days are looked up: --dir, else the folder the program keeps its files in.
+fs::path dayFolder(const PlotArguments& args) {
+  if (args.dir) return *args.dir;
+  if (const char* home = std::getenv("VANTORIX_HOME"); home != nullptr && *home != '\0') return home;
+  return programFolder();
 }
 
 std::string withSlash(const fs::path& folder) {
@@ -80,7 +88,7 @@ bool readInto(const std::string& path, bool utilization, Recording& recording) {
 
 // Reads every input; on a missing day or an unreadable file says so in one line and gives false.
 bool readInputs(const PlotArguments& args, Recording& recording) {
-  const std::string folder = withSlash(args.dir ? fs::path(*args.dir) : programFolder());
+  const std::string folder = withSlash(dayFolder(args));
   for (const PlotInput& input : args.inputs) {
     if (input.kind == PlotInput::Kind::Day) {
       const std::string cpu = folder + input.text + ".CPU", vol = folder + input.text + ".VOL";

@@ -64,6 +64,18 @@ TEST(PlainText, HelpNamesTheUsageOptionsEnvironmentVersionAndFolder) {
   EXPECT_EQ(versionText("/vantorix"), "Vantorix (tm) 92.2 Rev. C\nProgram folder: /\n");
 }
 
+TEST(PlainText, AFolderOfOnesOwnIsNamedBesideTheProgramFolder) {
+  EXPECT_EQ(versionText("/usr/lib/vantorix/vantorix", "/home/op/.local/share/vantorix"),
+            "Vantorix (tm) 92.2 Rev. C\nProgram folder: /usr/lib/vantorix\n"
+            "Files folder (VANTORIX_HOME): /home/op/.local/share/vantorix\n");
+  const std::string help = helpText("/usr/lib/vantorix/vantorix", "/home/op/vx");
+  EXPECT_NE(help.find("  VANTORIX_HOME   the folder of the settings, sensors, recordings and the menu and help files,\n"),
+            std::string::npos);
+  EXPECT_NE(help.find("Program folder: /usr/lib/vantorix\nFiles folder (VANTORIX_HOME): /home/op/vx\n"),
+            std::string::npos);
+  EXPECT_EQ(helpText("/opt/vantorix/vantorix").find("Files folder"), std::string::npos);
+}
+
 // A program folder in a fresh temporary directory, with the menu file of the build when it has one; the
 // program is started from another folder, so whatever it finds or writes must be beside itself.
 class StartUpTest : public ::testing::Test {
@@ -224,6 +236,39 @@ TEST_F(StartUpTest, SensorFileThatCannotBeOpenedEndsToo) {
   ASSERT_TRUE(result.exit.has_value());
   EXPECT_NE(result.exit->status, 0);
   EXPECT_NE(result.exit->errorLine.find("SENSORS.CFG"), std::string::npos) << result.exit->errorLine;
+}
+
+TEST_F(StartUpTest, AFolderOfOnesOwnHoldsTheFilesInsteadOfTheProgramFolder) {
+  testing::TempHome own;
+  std::filesystem::copy_file(VANTORIX_HOME_DIR "/VANTORIX.MNU", own.path("VANTORIX.MNU"));
+  std::filesystem::copy_file(VANTORIX_HOME_DIR "/VANTORIX.HLP", own.path("VANTORIX.HLP"));
+  std::filesystem::remove(home.path("VANTORIX.MNU"));  // the program folder alone would stop start-up
+  m.env["VANTORIX_HOME"] = own.dir();
+  std::vector<int> windowsAtWait;
+  m.onWait = [&](HeadlessMachine& hm) {
+    windowsAtWait.push_back(p.windows.windowCount());
+    if (windowsAtWait.size() == 2) hm.type(PcKey::character(27));
+    if (windowsAtWait.size() == 3) hm.type(kAltX);
+  };
+  const auto result = start("/d");
+  ASSERT_TRUE(result.exit.has_value()) << "idle: " << result.idle;
+  EXPECT_EQ(result.exit->status, 0) << result.exit->errorLine;
+  ASSERT_GE(windowsAtWait.size(), 3U);
+  EXPECT_EQ(windowsAtWait[1], 1) << "the introduction comes from the help file of that folder";
+  EXPECT_TRUE(std::filesystem::exists(own.path("VANTORIX.CFG")));
+  EXPECT_TRUE(std::filesystem::exists(own.path("SENSORS.CFG")));
+  EXPECT_FALSE(std::filesystem::exists(home.path("VANTORIX.CFG")));
+  EXPECT_FALSE(std::filesystem::exists(home.path("SENSORS.CFG")));
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere.dir()));
+}
+
+TEST_F(StartUpTest, AFolderOfOnesOwnThatIsMissingStopsStartUpNamingIt) {
+  m.env["VANTORIX_HOME"] = home.path("gone");
+  const auto result = start("/D");
+  ASSERT_TRUE(result.exit.has_value());
+  EXPECT_EQ(result.exit->status, 1);
+  EXPECT_EQ(result.exit->errorLine, "vantorix: VANTORIX_HOME " + home.path("gone") + ": no such folder");
+  EXPECT_FALSE(std::filesystem::exists(home.path("VANTORIX.CFG"))) << "nothing written in the program folder";
 }
 
 }  // namespace

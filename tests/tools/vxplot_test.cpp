@@ -203,6 +203,20 @@ TEST_F(Vxplot, AMissingDayIsOneLineAndStatusOne) {
   EXPECT_EQ(file.err, "vxplot: cannot read NONE.CPU\n");
 }
 
+TEST_F(Vxplot, DaysAreLookedUpInTheFolderOfOnesOwnUnlessDirNamesAnother) {
+  recordDay(1992, 12, 12);
+  const ToolRun own = vxplot("121292 --out own.svg", "VANTORIX_HOME='" + home + "'");
+  EXPECT_EQ(own.status, 0) << own.err;
+  EXPECT_TRUE(fileThere("own.svg"));
+  const ToolRun dir = vxplot("--dir . 121292 --out dir.svg", "VANTORIX_HOME=/nonexistent");
+  EXPECT_EQ(dir.status, 0) << dir.err;
+  EXPECT_TRUE(fileThere("dir.svg"));
+  const ToolRun missing = vxplot("121392", "VANTORIX_HOME=/nonexistent/vx");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "vxplot: no recording of day 121392: neither /nonexistent/vx/121392.CPU nor "
+                         "/nonexistent/vx/121392.VOL can be read\n");
+}
+
 TEST_F(Vxplot, FilesWithNoRecordAreNothingToPlot) {
   writeFile("121292.CPU", "garbage\r\n");
   const ToolRun run = vxplot("--dir . 121292");

@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# The Debian package on a real machine: `make package`, lintian, `apt-get install` of the .deb, two ordinary
+# users who each run the monitor in tmux in a folder of their own, `man vantorix`, and `apt-get remove`, which
+# must take every file of the package away and leave the users' folders.
+#
+# It installs into the system and creates users, so it runs as root on a machine of its own (a step of .ci/run),
+# never from `make test`. It installs what it needs and removes the users it made, however it ends.
+# Usage: tests/package/package_test.sh
+set -euo pipefail
+
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+[ "$(id -u)" = 0 ] || { echo "package test: run it as root (it installs a package and creates users)"; exit 1; }
+export DEBIAN_FRONTEND=noninteractive
+
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+step() { echo "-- $*"; }
+
+users=()
+tmux_users=()
+work=$(mktemp -d /tmp/vx-package-test.XXXXXX)
+cleanup() {
+  local user
+  for user in "${tmux_users[@]}"; do runuser -u "$user" -- tmux -f /dev/null -L vxpkg kill-server >/dev/null 2>&1 || true; done
+  for user in "${users[@]}"; do
+    userdel -r "$user" >/dev/null 2>&1 || true
+  done
+  if [ -n "${installed_here:-}" ] && dpkg -s vantorix >/dev/null 2>&1; then apt-get remove -y -qq vantorix >/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+missing=""
+for p in tmux man-db lintian passwd util-linux procps; do dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"; done
+if [ -n "$missing" ]; then
+  step "installing:$missing"
+  apt-get update -qq
+  # shellcheck disable=SC2086  # one word per package
+  apt-get install -y -qq $missing >/dev/null
+fi
+if dpkg -s vantorix >/dev/null 2>&1; then fail "vantorix is installed already: this test installs and removes it itself"; fi
+
+step "make package"
+make -C "$source_dir" package >"$work/make.log" 2>&1 || { tail -30 "$work/make.log"; fail "make package failed"; }
+deb=$(find "$source_dir/build" -maxdepth 1 -name 'vantorix_*.deb' -newer "$work" | head -1)
+[ -n "$deb" ] || fail "make package made no .deb in $source_dir/build"
+# The .deb where apt's own user can read it.
+cp "$deb" "$work/"
+chmod 755 "$work"
+deb="$work/$(basename "$deb")"
+
+step "lintian $(basename "$deb")"
+lintian --fail-on error "$deb" || fail "lintian finds errors"
+
+step "apt-get install $deb"
+installed_here=yes
+apt-get install -y -qq "$deb" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "apt-get install failed"; }
+mapfile -t files < <(dpkg -L vantorix | while read -r f; do [ -d "$f" ] && [ ! -L "$f" ] || echo "$f"; done)
+for f in /usr/lib/vantorix/vantorix /usr/lib/vantorix/vxplot /usr/lib/vantorix/VANTORIX.MNU /usr/lib/vantorix/VANTORIX.HLP \
+         /usr/bin/vantorix /usr/bin/vxplot /usr/share/man/man1/vantorix.1.gz /usr/share/doc/vantorix/copyright \
+         /usr/share/doc/vantorix/changelog.Debian.gz; do
+  printf '%s\n' "${files[@]}" | grep -qx -- "$f" || fail "the package does not hold $f"
+done
+depends=$(dpkg-query -W -f='${Depends}' vantorix)
+grep -q 'libncursesw6' <<<"$depends" || fail "no dependency on the ncurses library: $depends"
+[ "$(dpkg-query -W -f='${Recommends}' vantorix)" = "monitoring-plugins-basic, gnuplot-nox" ] || fail "recommends: $(dpkg-query -W -f='${Recommends}' vantorix)"
+
+# A new ordinary user, with a login shell and a home of its own.
+new_user() {
+  local user="vxpkg$1$$"
+  useradd -m -s /bin/bash "$user"
+  users+=("$user")
+  echo "$user"
+}
+as() {
+  local user=$1
+  shift
+  runuser -l "$user" -c "$*"
+}
+
+# The monitor in demo mode in a tmux of the user's own: the panels, the settings file in the user's folder,
+# Alt+X ends it with status 0.
+pane() { runuser -u "$1" -- tmux -f /dev/null -L vxpkg capture-pane -p -t vx 2>/dev/null; }
+wait_pane() {
+  local user=$1 text=$2 deadline=$((SECONDS + 30))
+  until pane "$user" | grep -qF -- "$text"; do
+    ((SECONDS <= deadline)) || { pane "$user"; fail "$user: \"$text\" never showed"; }
+    sleep 0.2
+  done
+}
+run_monitor() {
+  local user=$1 home folder deadline
+  home=$(getent passwd "$user" | cut -d: -f6)
+  folder="$home/.local/share/vantorix"
+  tmux_users+=("$user")
+  as "$user" "tmux -f /dev/null -L vxpkg new-session -d -s vx -x 80 -y 25 'vantorix /D; echo \$? >~/vantorix.status'"
+  wait_pane "$user" "Press Esc to start"
+  runuser -u "$user" -- tmux -f /dev/null -L vxpkg send-keys -t vx Escape
+  wait_pane "$user" "VOL4"
+  [ "$(pane "$user" | grep -c 'FS[1-4] ')" -ge 4 ] || { pane "$user"; fail "$user: the four demo panels do not show"; }
+  [ -f "$folder/VANTORIX.CFG" ] || fail "$user: no VANTORIX.CFG in $folder"
+  [ "$(stat -c %U "$folder/VANTORIX.CFG")" = "$user" ] || fail "$user: VANTORIX.CFG is not the user's"
+  runuser -u "$user" -- tmux -f /dev/null -L vxpkg send-keys -t vx M-x
+  deadline=$((SECONDS + 30))
+  until [ -s "$home/vantorix.status" ]; do
+    ((SECONDS <= deadline)) || fail "$user: Alt+X did not end the program"
+    sleep 0.2
+  done
+  [ "$(cat "$home/vantorix.status")" = 0 ] || fail "$user: the program ended with $(cat "$home/vantorix.status")"
+}
+
+step "first user"
+first=$(new_user a)
+first_home=$(getent passwd "$first" | cut -d: -f6)
+as "$first" "vantorix --version" >"$work/out" 2>"$work/err" || fail "vantorix --version ended with $?"
+[ "$(cat "$work/out")" = "Vantorix (tm) 92.2 Rev. C
+Program folder: /usr/lib/vantorix
+Files folder (VANTORIX_HOME): $first_home/.local/share/vantorix" ] || fail "vantorix --version printed: $(cat "$work/out")"
+[ "$(cat "$work/err")" = "vantorix: your settings, sensors and recordings are kept in $first_home/.local/share/vantorix" ] ||
+  fail "the first start said: $(cat "$work/err")"
+[ "$(readlink "$first_home/.local/share/vantorix/VANTORIX.MNU")" = /usr/lib/vantorix/VANTORIX.MNU ] ||
+  fail "the menu file is not linked into the user's folder"
+as "$first" "vantorix --version" >/dev/null 2>"$work/err"
+[ ! -s "$work/err" ] || fail "the second start said again: $(cat "$work/err")"
+run_monitor "$first"
+as "$first" "MANPAGER=cat man vantorix" 2>/dev/null | grep -q VANTORIX_HOME || fail "man vantorix does not show the page"
+as "$first" "man -w vxplot" >/dev/null 2>&1 || fail "man does not find vxplot"
+
+step "second user"
+second=$(new_user b)
+second_home=$(getent passwd "$second" | cut -d: -f6)
+run_monitor "$second"
+[ -f "$first_home/.local/share/vantorix/VANTORIX.CFG" ] || fail "the first user's settings went"
+# The user's own VANTORIX_HOME wins: nothing is made elsewhere.
+as "$second" "mkdir ~/mine && VANTORIX_HOME=~/mine vantorix --version" >"$work/out" 2>"$work/err"
+grep -qx "Files folder (VANTORIX_HOME): $second_home/mine" "$work/out" || fail "VANTORIX_HOME: $(cat "$work/out")"
+[ ! -s "$work/err" ] || fail "VANTORIX_HOME: $(cat "$work/err")"
+
+step "apt-get remove vantorix"
+apt-get remove -y -qq vantorix >"$work/remove.log" 2>&1 || { cat "$work/remove.log"; fail "apt-get remove failed"; }
+installed_here=
+for f in "${files[@]}" /usr/lib/vantorix /usr/share/doc/vantorix; do
+  if [ -e "$f" ] || [ -L "$f" ]; then fail "left behind: $f"; fi
+done
+for user_home in "$first_home" "$second_home"; do
+  [ -f "$user_home/.local/share/vantorix/VANTORIX.CFG" ] || fail "the user's folder went with the package: $user_home"
+done
+echo "package test: passed"
