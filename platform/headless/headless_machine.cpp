@@ -115,7 +115,8 @@ bool HeadlessMachine::runInteractive(const std::string& processor, std::string_v
 }
 
 bool HeadlessMachine::startDetached(const DetachedCommand& command) {
-  if (detachedStartsFail || detachedRunning()) return false;
+  // Unlike the real machine, a start while one runs is recorded too: the caller's own rule is what is tested.
+  if (detachedStartsFail) return false;
   detachedStarts.push_back(DetachedStart{nowMs_, command});
   return true;
 }

@@ -53,8 +53,9 @@ class HeadlessMachine : public Machine {
   bool interactiveStarts = true;
   std::function<void(HeadlessMachine&)> duringInteractive;
 
-  // Detached commands are not run: each start is recorded with its virtual time. A started command stays
-  // for detachedRunsMs of the virtual clock, or until its own limit ends it, whichever comes first.
+  // Detached commands are not run: each start is recorded with its virtual time, also one made while another
+  // runs (which the real machine refuses). A started command stays for detachedRunsMs of the virtual clock,
+  // or until its own limit ends it, whichever comes first.
   struct DetachedStart {
     std::int64_t atMs = 0;
     DetachedCommand command;

@@ -44,20 +44,22 @@ class AlertCommandTest : public ::testing::Test {
     ASSERT_EQ(loadShellFromFile(m, home.path("network.toml")), "");
   }
   // Runs `passes` passes: odd passes with the quiet thresholds, even passes with the usual ones (each even pass
-  // raises the breach count again), every wait `refreshSeconds` long.
-  void runPasses(int passes, float refreshSeconds = 3) {
+  // raises the breach count again), every wait `refreshSeconds` long. Returns, for each pass, the alert
+  // commands started by its end.
+  std::vector<std::size_t> runPasses(int passes, float refreshSeconds) {
     const SettingsRecord usual = testing::defaultSettings();
     p.store.settings = quietSettings();
     p.store.settings.refreshSeconds = refreshSeconds;
-    int waits = 0;
+    std::vector<std::size_t> started;
     m.onWait = [&](HeadlessMachine& hm) {
-      ++waits;
-      p.store.settings = waits % 2 == 1 ? usual : quietSettings();
+      started.push_back(hm.detachedStarts.size());
+      p.store.settings = started.size() % 2 == 1 ? usual : quietSettings();
       p.store.settings.refreshSeconds = refreshSeconds;
-      if (waits == passes) hm.type(kAltX);
+      if (static_cast<int>(started.size()) == passes) hm.type(kAltX);
     };
     const auto result = runUntilEnd([&] { p.monitor.monitorLoop(); });
-    ASSERT_TRUE(result.exit.has_value()) << "idle: " << result.idle;
+    EXPECT_TRUE(result.exit.has_value()) << "idle: " << result.idle;
+    return started;
   }
 
   testing::TempHome home;
@@ -130,11 +132,11 @@ TEST_F(AlertCommandTest, OneAtATimeAndFreeAgainSixtySecondsAfterItStarted) {
   m.env["VANTORIX_ALERT"] = "sleep 600";
   m.env["COMSPEC"] = "/bin/bash";
   m.detachedRunsMs = 600'000;  // longer than it may run
-  runPasses(10, 10);
-  std::vector<std::int64_t> startedAfterMs;
-  for (const auto& s : m.detachedStarts) startedAfterMs.push_back(s.atMs - m.detachedStarts[0].atMs);
-  EXPECT_EQ(startedAfterMs, (std::vector<std::int64_t>{0, 60'000})) << "held at 20 and 40 s, ended at 60 s";
-  ASSERT_FALSE(m.detachedStarts.empty());
+  // Rises at passes 2, 4, 6, 8 and 10: the command started at pass 2 still runs at passes 4 and 6 (20 and 40 s
+  // later) and has been ended by pass 8 (60 s and the three alert tunes between, 0.66 s, later).
+  EXPECT_EQ(runPasses(10, 10), (std::vector<std::size_t>{0, 1, 1, 1, 1, 1, 1, 2, 2, 2}));
+  ASSERT_EQ(m.detachedStarts.size(), 2U);
+  EXPECT_EQ(m.detachedStarts[1].atMs - m.detachedStarts[0].atMs, 60'660);
   EXPECT_EQ(m.detachedStarts[0].command.limitMs, 60'000);
   EXPECT_EQ(m.detachedStarts[0].command.processor, "/bin/bash") << "COMSPEC names the command processor";
   EXPECT_EQ(m.tones.size(), 5U * 3U) << "every rise still sounds the alert";
@@ -143,10 +145,7 @@ TEST_F(AlertCommandTest, OneAtATimeAndFreeAgainSixtySecondsAfterItStarted) {
 TEST_F(AlertCommandTest, ACommandThatEndsAtOnceIsStartedAtEveryRise) {
   loadNetwork(server(1, "FS1", 2, "utilization = 5\n" + volume("SYS", 80, 500)));
   m.env["VANTORIX_ALERT"] = "cat >> alerts.txt";
-  runPasses(6, 10);
-  std::vector<std::int64_t> startedAfterMs;
-  for (const auto& s : m.detachedStarts) startedAfterMs.push_back(s.atMs - m.detachedStarts[0].atMs);
-  EXPECT_EQ(startedAfterMs, (std::vector<std::int64_t>{0, 20'000, 40'000}));
+  EXPECT_EQ(runPasses(6, 10), (std::vector<std::size_t>{0, 1, 1, 2, 2, 3}));
 }
 
 // Without a command, with an empty one, and with one that cannot start, the screen and the sound are those

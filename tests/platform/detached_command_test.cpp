@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <csignal>
 #include <chrono>
 #include <cstdlib>
@@ -13,8 +13,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace vx {
@@ -45,7 +45,6 @@ class DetachedCommandTest : public ::testing::Test {
 };
 
 TEST_F(DetachedCommandTest, ReadsItsTextInItsOwnGroupWithNothingOfTheProgramAndOneRunsAtATime) {
-  ASSERT_EQ(::mkfifo((dir + "/release").c_str(), 0600), 0);
   // A descriptor the program holds without close-on-exec must not reach the command either.
   const int inherited = ::open("/dev/null", O_RDONLY);
   ASSERT_GE(inherited, 3);
@@ -53,10 +52,10 @@ TEST_F(DetachedCommandTest, ReadsItsTextInItsOwnGroupWithNothingOfTheProgramAndO
 
   DetachedCommand command;
   command.processor = "/bin/sh";
+  // It ends as a sleep with the shell's descriptors, looked at from here.
   command.commandLine =
-      "cat > text; echo \"$VANTORIX_ALERT_KIND $VANTORIX_ALERT_COUNT\" > env; ls /proc/$$/fd > fds; "
-      "readlink /proc/$$/fd/1 /proc/$$/fd/2 > out; echo \"$$ $(cut -d' ' -f5,6 /proc/$$/stat)\" > group; "
-      "echo to-the-screen; echo to-the-screen >&2; read line < release";
+      "cat > text; echo \"$VANTORIX_ALERT_KIND $VANTORIX_ALERT_COUNT\" > env; echo $$ > pid; "
+      "echo to-the-screen; echo to-the-screen >&2; exec sleep 600";
   command.input = "first line\nsecond line\n";
   command.environment = {{"VANTORIX_ALERT_KIND", "servers"}, {"VANTORIX_ALERT_COUNT", "3"}};
   command.limitMs = 90'000;
@@ -69,28 +68,47 @@ TEST_F(DetachedCommandTest, ReadsItsTextInItsOwnGroupWithNothingOfTheProgramAndO
   ::unsetenv("VANTORIX_ALERT_KIND");
   ASSERT_TRUE(started);
 
-  // Held by the fifo until the test opens it: meanwhile it runs, and a second start is refused.
-  EXPECT_TRUE(process.running());
-  EXPECT_FALSE(process.start(command));
-  const int release = ::open((dir + "/release").c_str(), O_WRONLY);  // waits for the command's read
-  ASSERT_GE(release, 0);
-  ::close(release);
-  ASSERT_TRUE(gone(process));
-
+  std::string pid;
+  for (int i = 0; i < 900; ++i) {
+    pid = read("pid");
+    if (!pid.empty() && pid.back() == '\n') {
+      pid.pop_back();
+      std::ifstream comm("/proc/" + pid + "/comm");
+      std::string name;
+      if (std::getline(comm, name) && name == "sleep") break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_FALSE(pid.empty());
+  const std::filesystem::path fds = "/proc/" + pid + "/fd";
+  std::vector<std::string> open;
+  for (const auto& entry : std::filesystem::directory_iterator(fds)) open.push_back(entry.path().filename());
+  std::sort(open.begin(), open.end());
+  EXPECT_EQ(open, (std::vector<std::string>{"0", "1", "2"}));
+  EXPECT_TRUE(std::filesystem::read_symlink(fds / "0").string().starts_with("pipe:"));
+  EXPECT_EQ(std::filesystem::read_symlink(fds / "1"), "/dev/null");
+  EXPECT_EQ(std::filesystem::read_symlink(fds / "2"), "/dev/null");
+  std::ifstream stat("/proc/" + pid + "/stat");
+  std::string field, state, parent;
+  long group = 0, session = 0;
+  stat >> field >> field >> state >> parent >> group >> session;
+  EXPECT_EQ(std::to_string(group), pid) << "a process group of its own";
+  EXPECT_NE(session, static_cast<long>(::getsid(0))) << "another session, without the program's terminal";
   EXPECT_EQ(read("text"), "first line\nsecond line\n");
   EXPECT_EQ(read("env"), "servers 3\n");
-  EXPECT_EQ(read("fds"), "0\n1\n2\n");
-  EXPECT_EQ(read("out"), "/dev/null\n/dev/null\n");
-  const std::string group = read("group");
-  const std::string pid = group.substr(0, group.find(' '));
-  EXPECT_EQ(group, pid + " " + pid + " " + group.substr(group.rfind(' ') + 1)) << "its own process group";
-  EXPECT_NE(std::stol(group.substr(group.rfind(' ') + 1)), static_cast<long>(::getsid(0))) << "another session";
+
+  // While it runs, a second start is refused.
+  EXPECT_TRUE(process.running());
+  EXPECT_FALSE(process.start(command));
+  ASSERT_EQ(::kill(std::stoi(pid), SIGTERM), 0);
+  ASSERT_TRUE(gone(process));
 
   // The next start is free again.
-  command.commandLine = "cat > again";
+  command.commandLine = "cat > '" + dir + "/again'";
   command.input = "x\n";
   ASSERT_TRUE(process.start(command));
   ASSERT_TRUE(gone(process));
+  EXPECT_EQ(read("again"), "x\n");
 }
 
 TEST_F(DetachedCommandTest, OutlivingItsLimitItIsTerminatedThenKilled) {
@@ -105,8 +123,11 @@ TEST_F(DetachedCommandTest, OutlivingItsLimitItIsTerminatedThenKilled) {
   ASSERT_TRUE(gone(process));
   EXPECT_EQ(read("signals"), "terminated\n");
   const pid_t group = std::stoi(read("pid"));
-  EXPECT_EQ(::kill(-group, 0), -1) << "something of the group is left";
-  EXPECT_EQ(errno, ESRCH);
+  // The group's orphans are reaped by the system's init, a moment later.
+  bool left = true;
+  for (int i = 0; i < 900 && (left = ::kill(-group, 0) == 0); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(left) << "something of the group is left";
 }
 
 }  // namespace
