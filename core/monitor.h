@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/records.h"
 
@@ -53,6 +54,8 @@ class Monitor {
   void refreshWait();
 
   Program& prog_;
+  // What the pass found in trouble, one line each, for the alert command.
+  std::vector<std::string> trouble_;
   // The last utilization read; a NetWare 3 server's turn leaves it as it was (the panel shows "-" then).
   std::int16_t u_ = 0;
 };

@@ -79,6 +79,7 @@ void Monitor::buildServerList() {
 
 void Monitor::runPass() {
   alertCount = 0;
+  trouble_.clear();
   if (prog_.servers.count == 0) {
     // Nothing to poll: keys, the clock and the end-of-pass work still go on, so Alt+X and the menus work.
     checkKey();
@@ -125,7 +126,12 @@ void Monitor::serverTurn(int i) {
   const std::int16_t avg = netWare3 ? std::int16_t{0} : addUtilizationSample(slot, u_);
 
   const PanelFigures figures{name, slot.connectionsInUse, u_, avg, rowBase, &volumes, &prog_.store.settings};
-  alertCount += drawServerPanel(prog_, figures);
+  alertCount += drawServerPanel(prog_, figures, &trouble_);
+  // A server that does not answer is named to the alert command too, though it adds no breach.
+  if (!simulated && slot.connectionsInUse < 0) {
+    trouble_.push_back((name.empty() ? "connection " + std::to_string(static_cast<int>(slot.connectionId)) : name) +
+                       " not answering");
+  }
   prog_.recorder.noteServerTurn(i, volumes, netWare3);
 }
 
@@ -149,8 +155,7 @@ void Monitor::checkKey() {
 }
 
 void Monitor::endOfPass() {
-  Machine& m = prog_.machine;
-  if (alertCount > previousAlertCount) soundAlert(m);
+  if (alertCount > previousAlertCount) prog_.alert.sound(AlertKind::Servers, alertCount, previousAlertCount, trouble_);
   previousAlertCount = alertCount;
   prog_.sensors.runSensors(false);
   refreshWait();

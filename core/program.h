@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/alert.h"
 #include "common/records.h"
 #include "common/settings_store.h"
 #include "common/shared_status.h"
@@ -46,7 +47,8 @@ struct Program {
   MenuTable menu{status};
   MenuBar menuBar{machine, screen, windows, help, menu, status};
   Recorder recorder{machine, servers, status};
-  SensorRunner sensors{machine, screen, store, recorder, status};
+  Alert alert{machine};
+  SensorRunner sensors{machine, screen, store, recorder, status, alert};
   Dispatcher dispatcher{machine, windows, fields, menu, menuBar, store, sensors, status};
   Monitor monitor{*this};
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/alert.h"
 #include "common/numbers.h"
 #include "core/monitor.h"
 #include "core/program.h"
@@ -32,20 +33,36 @@ void consoleText(Program& p, int row, int column, std::uint8_t attr, std::string
   console.write(text);
 }
 
+// What a strip shows; the wording of the alert command's lines.
+const char* levelWord(Strip kind) { return kind == Strip::Alarm ? "alarm" : "warning"; }
+
+// The panel's server in the alert command's lines.
+std::string serverLabel(const PanelFigures& f) { return f.name.empty() ? "(no name)" : std::string(f.name); }
+
 // A volume half-strip: alarm tested before warning, strictly below the threshold. A total of 0 leaves the
-// ratio undefined: that half stays normal and counts nothing.
-int judgeHalf(Program& p, int row, int column, double free, double total, float alarm, float warning) {
+// ratio undefined: that half stays normal and counts nothing. A breach adds its line to `trouble` when given:
+// "FS1 SYS disk space alarm: free 0.08, alarm below 0.12".
+int judgeHalf(Program& p, int row, int column, double free, double total, float alarm, float warning,
+              const std::string& what, std::vector<std::string>* trouble) {
   if (total == 0) return 0;
   const auto ratio = static_cast<float>(roundTo(free / total, -2));
+  Strip kind = Strip::Normal;
+  float threshold = 0;
   if (alarm > ratio) {
-    drawStrip(p, row, column, 6, Strip::Alarm);
-    return 1;
+    kind = Strip::Alarm;
+    threshold = alarm;
+  } else if (warning > ratio) {
+    kind = Strip::Warning;
+    threshold = warning;
+  } else {
+    return 0;
   }
-  if (warning > ratio) {
-    drawStrip(p, row, column, 6, Strip::Warning);
-    return 1;
+  drawStrip(p, row, column, 6, kind);
+  if (trouble != nullptr) {
+    trouble->push_back(what + " " + levelWord(kind) + ": free " + alertRatio(ratio) + ", " + levelWord(kind) +
+                       " below " + alertNumber(threshold, 4));
   }
-  return 0;
+  return 1;
 }
 
 std::string volumeName(const VolumeInfo& v) {
@@ -55,12 +72,14 @@ std::string volumeName(const VolumeInfo& v) {
   return trimRight(name.substr(first));
 }
 
-int drawVolume(Program& p, const PanelFigures& f, const VolumeInfo& vol, int column, bool netWare3) {
+int drawVolume(Program& p, const PanelFigures& f, const VolumeInfo& vol, int column, bool netWare3,
+               std::vector<std::string>* trouble) {
   const std::string name = volumeName(vol);
   if (name.empty() || name[0] == '\0') return 0;  // a volume slot nothing filled: its block is not touched
   const int R = f.rowBase;
   const SettingsRecord& s = *f.settings;
   int breaches = 0;
+  const std::string what = serverLabel(f) + " " + name;
 
   p.screen.printAt(R + 1, column, kNameRestAttr, std::string(12, ' '));
   const int offset = (12 - static_cast<int>(name.size())) / 2;  // a name longer than 12 starts left of the block
@@ -74,7 +93,7 @@ int drawVolume(Program& p, const PanelFigures& f, const VolumeInfo& vol, int col
     consoleText(p, R + 2, column, kFigureAttr, formatPicture(vol.freeDirEntries, Picture::Int5Blank));
     consoleText(p, R + 3, column, kFigureAttr, formatPicture(vol.totalDirEntries, Picture::Int5Blank));
     breaches += judgeHalf(p, R + 4, column, vol.freeDirEntries, vol.totalDirEntries, s.dirEntriesAlarm,
-                          s.dirEntriesWarning);
+                          s.dirEntriesWarning, what + " directory entries", trouble);
   }
 
   // Byte counts in double: volumes of 2 GB and more show their full figure.
@@ -84,7 +103,8 @@ int drawVolume(Program& p, const PanelFigures& f, const VolumeInfo& vol, int col
   const int mbColumn = netWare3 ? column + 3 : column + 6;
   consoleText(p, R + 2, mbColumn, kFigureAttr, formatPicture(freeMb, picture));
   consoleText(p, R + 3, mbColumn, kFigureAttr, formatPicture(totalMb, picture));
-  breaches += judgeHalf(p, R + 4, column + 6, vol.freeBlocks, vol.totalBlocks, s.diskSpaceAlarm, s.diskSpaceWarning);
+  breaches += judgeHalf(p, R + 4, column + 6, vol.freeBlocks, vol.totalBlocks, s.diskSpaceAlarm, s.diskSpaceWarning,
+                        what + " disk space", trouble);
   return breaches;
 }
 
@@ -97,20 +117,21 @@ void drawPanelNameRow(Program& p, const PanelFigures& f, std::uint8_t attr) {
   consoleText(p, row, 12, attr, formatPicture(f.connectionsInUse, Picture::Int3));
 }
 
-int drawPanelBody(Program& p, const PanelFigures& f, bool netWare3) {
+int drawPanelBody(Program& p, const PanelFigures& f, bool netWare3, std::vector<std::string>* trouble) {
   const int R = f.rowBase;
   const SettingsRecord& s = *f.settings;
   int breaches = 0;
 
   // Average strictly above the threshold; alarm before warning.
-  if (f.avg > s.cpuAlarm) {
-    drawStrip(p, R + 4, 2, 13, Strip::Alarm);
+  const Strip cpu = f.avg > s.cpuAlarm ? Strip::Alarm : f.avg > s.cpuWarning ? Strip::Warning : Strip::Normal;
+  drawStrip(p, R + 4, 2, 13, cpu);
+  if (cpu != Strip::Normal) {
     ++breaches;
-  } else if (f.avg > s.cpuWarning) {
-    drawStrip(p, R + 4, 2, 13, Strip::Warning);
-    ++breaches;
-  } else {
-    drawStrip(p, R + 4, 2, 13, Strip::Normal);
+    if (trouble != nullptr) {
+      const float threshold = cpu == Strip::Alarm ? s.cpuAlarm : s.cpuWarning;
+      trouble->push_back(serverLabel(f) + " CPU " + levelWord(cpu) + ": average " + std::to_string(f.avg) + ", " +
+                         levelWord(cpu) + " above " + alertNumber(threshold, 2));
+    }
   }
 
   p.screen.printAt(R + 2, 2, kFigureAttr, std::string(13, ' '));
@@ -122,16 +143,16 @@ int drawPanelBody(Program& p, const PanelFigures& f, bool netWare3) {
   p.machine.console.write(netWare3 ? "  -" : formatPicture(f.avg, Picture::Int3));
 
   for (int v = 0; v < 5; ++v)
-    breaches += drawVolume(p, f, (*f.volumes)[static_cast<std::size_t>(v)], volumeColumn(v), netWare3);
+    breaches += drawVolume(p, f, (*f.volumes)[static_cast<std::size_t>(v)], volumeColumn(v), netWare3, trouble);
   return breaches;
 }
 
-int drawServerPanel(Program& p, const PanelFigures& f) {
+int drawServerPanel(Program& p, const PanelFigures& f, std::vector<std::string>* trouble) {
   drawPanelNameRow(p, f, kNameBusyAttr);
   // The busy row is seen while the server answers the version requests.
   p.machine.presentSoon();
   const bool netWare3 = p.nw.isNetWare3();
-  const int breaches = drawPanelBody(p, f, netWare3);
+  const int breaches = drawPanelBody(p, f, netWare3, trouble);
   drawPanelNameRow(p, f, kNameRestAttr);
   p.machine.presentSoon();
   return breaches;

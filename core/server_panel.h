@@ -1,7 +1,9 @@
 #pragma once
 // One server's panel: the name row, the utilization rows, up to five volume blocks and their status strips.
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/records.h"
 
@@ -33,10 +35,12 @@ constexpr int volumeColumn(int v) { return 16 + 13 * v; }
 
 // The name row: 13 blanks, the name and the connections in use, all in one attribute.
 void drawPanelNameRow(Program& p, const PanelFigures& f, std::uint8_t attr);
-// Everything below the name row: strips, utilization, volumes. Returns the breaches counted.
-int drawPanelBody(Program& p, const PanelFigures& f, bool netWare3);
+// Everything below the name row: strips, utilization, volumes. Returns the breaches counted; each breach adds
+// its line for the alert command to `trouble` when one is given ("FS1 CPU warning: average 75, warning above
+// 60").
+int drawPanelBody(Program& p, const PanelFigures& f, bool netWare3, std::vector<std::string>* trouble = nullptr);
 // The whole panel of one turn: the name row turns yellow while the server is asked its version and the body is
-// drawn, then rests in blue again. Returns the breaches counted.
-int drawServerPanel(Program& p, const PanelFigures& f);
+// drawn, then rests in blue again. Returns the breaches counted, their lines added to `trouble` as above.
+int drawServerPanel(Program& p, const PanelFigures& f, std::vector<std::string>* trouble = nullptr);
 
 }  // namespace vx

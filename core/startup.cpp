@@ -103,6 +103,11 @@ std::string helpText(std::string_view executablePath, std::string_view homeFolde
       "                  instead of the program folder; it must exist and be writable by the user\n"
       "  VANTORIX_SOUND  the alert: tones (played on the Linux console), bell (one terminal bell per\n"
       "                  alert) or off; unset: tones when TERM=linux, the bell elsewhere\n"
+      "  VANTORIX_ALERT  a command line started (through the command processor) whenever the alert\n"
+      "                  sounds, not waited for; it reads the alert and one line per item in trouble,\n"
+      "                  with VANTORIX_ALERT_KIND (servers, sensors) and VANTORIX_ALERT_COUNT set; its\n"
+      "                  output is discarded, one runs at a time, ended after 60 s;\n"
+      "                  e.g. VANTORIX_ALERT='logger -t vantorix'\n"
       "  TERM            the terminal type\n"
       "\n"
       "Program folder: " +

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/console.h"
+#include "platform/detached_command.h"
 #include "platform/int21.h"
 #include "platform/keys.h"
 #include "platform/text_page.h"
@@ -91,6 +92,20 @@ class Machine {
   // console text; Ctrl-C typed meanwhile interrupts it; other keys stay queued. Implemented once for both
   // machines in platform/command_runner.cpp.
   ProcessOutcome runCommand(const std::string& processor, const std::string& commandLine);
+
+  // The command processor of command lines: COMSPEC names it; without it, or with it empty, the system shell.
+  std::string commandProcessor() {
+    auto comspec = environment("COMSPEC");
+    if (comspec && !comspec->empty()) return *comspec;
+    return "/bin/sh";
+  }
+
+  // A command left to run beside the program (platform/detached_command.h): at most one at a time, so a start
+  // while one runs is refused (false), as is one that cannot be started. Never waited for, also not when the
+  // program ends; its time limit ends it.
+  virtual bool startDetached(const DetachedCommand& command) = 0;
+  // True while the detached command started last is still there.
+  virtual bool detachedRunning() = 0;
 
   // Hands the terminal to an interactive command processor: the terminal is cleared, the notice shown on its
   // top line, the terminal put in its normal mode; afterwards the program takes it back and repaints it all.

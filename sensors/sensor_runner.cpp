@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "common/alert.h"
 #include "common/numbers.h"
@@ -23,13 +24,6 @@ constexpr std::array<SensorPlace, 7> kPlaces{{{0, 0}, {2, 13}, {16, 12}, {29, 12
 constexpr int kSecondsPerDay = 86400;
 constexpr char kSolidBlock = static_cast<char>(219);
 
-// The command processor: COMSPEC names it; without it, the system shell.
-std::string commandProcessor(Machine& machine) {
-  auto comspec = machine.environment("COMSPEC");
-  if (comspec && !comspec->empty()) return *comspec;
-  return "/bin/sh";
-}
-
 }  // namespace
 
 std::int32_t SensorRunner::secondsNow() {
@@ -38,7 +32,7 @@ std::int32_t SensorRunner::secondsNow() {
 
 ExitCapture SensorRunner::runCommandField(const std::string& command) {
   capture_.armExitCapture();
-  capture_.exitCodeHook(exitAnswerOf(machine_.runCommand(commandProcessor(machine_), command)));
+  capture_.exitCodeHook(exitAnswerOf(machine_.runCommand(machine_.commandProcessor(), command)));
   return capture_.takeExitCapture();
 }
 
@@ -54,6 +48,7 @@ void SensorRunner::runSensors(bool force) {
   const int barRow = titleRow + 1;
   const int idle = attributeOf(7, 1), titleArea = attributeOf(1, 3), running = attributeOf(14, 3);
   std::uint16_t count = 0;
+  std::vector<std::string> trouble;  // for the alert command: "sensor ROOT DISK: exit 2 (red)"
 
   for (int i = 1; i <= 6; ++i) {
     const auto [c, w] = kPlaces[i];
@@ -91,10 +86,15 @@ void SensorRunner::runSensors(bool force) {
       screen.printAt(barRow, c, attributeOf(0, 4), blanks);
       ++count;
     }
+    if (status == 1 || status == 2) {
+      const std::string how = result.terminationType == 0 ? "exit " + std::to_string(status) : "ended abnormally";
+      trouble.push_back("sensor " + (title.empty() ? std::to_string(i) : title) + ": " + how +
+                        (status == 1 ? " (yellow)" : " (red)"));
+    }
     // Any other status leaves the bar as cleared and does not count.
   }
 
-  if (lastTroubleCount < count) soundAlert(machine_);
+  if (lastTroubleCount < count) alert_.sound(AlertKind::Sensors, count, lastTroubleCount, trouble);
   lastTroubleCount = count;
   if (status_.recordingOn) recorder_.recordData();
   lastSensorRun = secondsNow();

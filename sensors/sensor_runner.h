@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/alert.h"
 #include "common/settings_store.h"
 #include "common/shared_status.h"
 #include "platform/machine.h"
@@ -16,8 +17,8 @@ namespace vx {
 class SensorRunner {
  public:
   SensorRunner(Machine& machine, Screen& screen, const SettingsStore& store, Recorder& recorder,
-               const SharedStatus& status)
-      : machine_(machine), screen_(screen), store_(store), recorder_(recorder), status_(status) {}
+               const SharedStatus& status, Alert& alert)
+      : machine_(machine), screen_(screen), store_(store), recorder_(recorder), status_(status), alert_(alert) {}
 
   void runSensors(bool force);
 
@@ -34,6 +35,7 @@ class SensorRunner {
   const SettingsStore& store_;
   Recorder& recorder_;
   const SharedStatus& status_;  // the sensor row, and whether a run is recorded
+  Alert& alert_;
   ExitCodeCapture capture_;
 };
 

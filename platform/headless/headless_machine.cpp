@@ -1,5 +1,6 @@
 #include "platform/headless/headless_machine.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace vx {
@@ -111,6 +112,19 @@ bool HeadlessMachine::runInteractive(const std::string& processor, std::string_v
   if (!interactiveStarts) return false;
   if (duringInteractive) duringInteractive(*this);
   return true;
+}
+
+bool HeadlessMachine::startDetached(const DetachedCommand& command) {
+  // Unlike the real machine, a start while one runs is recorded too: the caller's own rule is what is tested.
+  if (detachedStartsFail) return false;
+  detachedStarts.push_back(DetachedStart{nowMs_, command});
+  return true;
+}
+
+bool HeadlessMachine::detachedRunning() {
+  if (detachedStarts.empty()) return false;
+  const DetachedStart& last = detachedStarts.back();
+  return nowMs_ < last.atMs + std::min(detachedRunsMs, last.command.limitMs);
 }
 
 }  // namespace vx

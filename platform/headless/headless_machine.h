@@ -53,6 +53,17 @@ class HeadlessMachine : public Machine {
   bool interactiveStarts = true;
   std::function<void(HeadlessMachine&)> duringInteractive;
 
+  // Detached commands are not run: each start is recorded with its virtual time, also one made while another
+  // runs (which the real machine refuses). A started command stays for detachedRunsMs of the virtual clock,
+  // or until its own limit ends it, whichever comes first.
+  struct DetachedStart {
+    std::int64_t atMs = 0;
+    DetachedCommand command;
+  };
+  std::vector<DetachedStart> detachedStarts;
+  std::int64_t detachedRunsMs = 0;
+  bool detachedStartsFail = false;  // as when the process table is full
+
   void pumpInput() override;
   bool waitForInput(std::int64_t timeout_ms) override;
   void present() override { ++presents; }
@@ -65,6 +76,8 @@ class HeadlessMachine : public Machine {
   std::optional<std::string> environment(const std::string& name) override;
   std::string executablePath() override { return exePath; }
   bool runInteractive(const std::string& processor, std::string_view notice) override;
+  bool startDetached(const DetachedCommand& command) override;
+  bool detachedRunning() override;
 
  private:
   std::int64_t baseDays_ = 0;  // days since 1 January 1970 of the clock's start date

@@ -37,6 +37,8 @@ class TerminalMachine : public Machine {
   std::optional<std::string> environment(const std::string& name) override;
   std::string executablePath() override;
   bool runInteractive(const std::string& processor, std::string_view notice) override;
+  bool startDetached(const DetachedCommand& command) override { return detached_.start(command); }
+  bool detachedRunning() override { return detached_.running(); }
 
  private:
   friend int runOnTerminal(TerminalMachine& machine, const std::function<void(Machine&)>& body, TerminalUse use);
@@ -67,6 +69,7 @@ class TerminalMachine : public Machine {
   bool inputOpen_ = true;
   std::int64_t lastPresentMs_ = -1000;
   SoundMode sound_ = SoundMode::kBell;  // chosen when the terminal is entered
+  DetachedProcess detached_;
 };
 
 // Runs body on the real terminal: enters full-screen mode, runs it, and on every way out (ProgramExit, another

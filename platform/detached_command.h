@@ -1,0 +1,36 @@
+#pragma once
+// A command started through the command processor and left to run beside the program: it reads a text on its
+// standard input, writes to nowhere, runs in a process group of its own without a controlling terminal, and
+// is ended when it outlives its time limit (SIGTERM, then SIGKILL). The program never waits for it: a small
+// keeper process, started first, watches it, so the limit holds while the program waits in the kernel and
+// after the program has ended.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace vx {
+
+struct DetachedCommand {
+  std::string processor;    // run as `processor -c commandLine`
+  std::string commandLine;
+  std::string input;        // its standard input, then end of file
+  std::vector<std::pair<std::string, std::string>> environment;  // set on top of the program's own
+  std::int64_t limitMs = 0; // from its start to SIGTERM
+};
+
+// The one detached command of the program on a real machine.
+class DetachedProcess {
+ public:
+  // Starts the command; false when it could not be started. Not waited for.
+  bool start(const DetachedCommand& command);
+  // True while anything of the command's process group is left and its limit has not ended it.
+  bool running();
+
+ private:
+  pid_t keeper_ = 0;  // the keeper process, a child of this process; 0 once reaped
+};
+
+}  // namespace vx

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The alert command of the real program in live mode (NWSHELL) in an 80x25 tmux pane: a volume of the
+# description turned red hands the alert's lines to the command, and nothing the command writes reaches the
+# screen; a command that sleeps does not hold the passes, outlives the program and is gone 60 seconds after it
+# started.
+# Arguments: the program folder, the source directory.
+set -u
+program_dir=${1:?program folder}
+source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
+e2e_setup "$program_dir" alert prog
+
+network="$work/network.toml"
+describe() {  # free blocks of ALPHA's SYS volume (of 1000), connections in use of ALPHA
+  cat >"$network.new" <<END
+[[connection]]
+number = 1
+server = "ALPHA"
+version = 2
+connections_in_use = $2
+utilization = 20
+  [[connection.volume]]
+  number = 0
+  name = "SYS"
+  total_blocks = 1000
+  free_blocks = $1
+  total_dir_entries = 100
+  free_dir_entries = 50
+END
+  mv "$network.new" "$network"
+}
+program_pid() {
+  local shell_pid
+  shell_pid=$(tmx display-message -p -t vx '#{pane_pid}')
+  ps -o pid= --ppid "$shell_pid" | tr -d ' ' | head -n 1
+}
+
+describe 500 23
+tmx new-session -d -s vx -x 80 -y 25 "env PS1='vx\$ ' sh" || fail "tmux did not start"
+tmx send-keys -t vx "cd '$work/prog' && NWSHELL='$network' VANTORIX_ALERT='cat >> alerts.txt; echo LEAKED; echo LEAKED >&2' ./vantorix" Enter
+wait_for_re '^ ALPHA      23     SYS' 60
+wait_for_re '^  Util: 20 +50 +2\.05' 30
+before=$(layout)
+program=$(program_pid)
+[ -n "$program" ] || fail "no program process under the pane's shell"
+
+# SYS turns red (5 % free): the next pass hands its lines to the command.
+describe 50 23
+wait_for_re '^  Util: 20 +50 +0\.20' 30
+within 30 test -s "$work/prog/alerts.txt" || fail "the alert command wrote nothing"
+sleep 1  # the command's end of writing
+alerts=$(sed -E 's/^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} //' "$work/prog/alerts.txt")
+expected="VANTORIX servers alert: 1 in trouble now, 0 before
+ALPHA SYS disk space alarm: free 0.05, alarm below 0.12"
+[ "$alerts" = "$expected" ] || fail "the alert command read: $alerts"
+shows LEAKED && fail "the alert command's output reached the screen"
+wait_layout "the alert command"
+
+# A command that sleeps far longer than its limit.
+tmx send-keys -t vx M-x
+within 30 not running "$program" || fail "Alt+X did not end the program"
+describe 500 23
+tmx send-keys -t vx "clear; NWSHELL='$network' VANTORIX_ALERT='sleep 600' ./vantorix" Enter
+wait_for_re '^ ALPHA      23     SYS' 60
+wait_for_re '^  Util: 20 +50 +2\.05' 30
+program=$(program_pid)
+[ -n "$program" ] || fail "no program process under the pane's shell"
+describe 50 23
+alert_command() {  # the command processor under the keeper under the program
+  local keeper
+  keeper=$(ps -o pid= --ppid "$program" | tr -d ' ' | head -n 1)
+  [ -n "$keeper" ] && command_pid=$(ps -o pid= --ppid "$keeper" | tr -d ' ' | head -n 1) && [ -n "$command_pid" ]
+}
+within 30 alert_command || fail "no alert command started"
+started=$SECONDS
+# The passes go on: a changed figure shows, and the clock keeps its minute.
+describe 50 41
+wait_for_re '^ ALPHA      41     SYS' 30
+[[ $(line 1) == *"$(date +%-I:%M)"* || $(line 1) == *"$(date -d '-1 min' +%-I:%M)"* ]] || fail "the clock stopped"
+running "$command_pid" || fail "the alert command ended before its time"
+# The program ends at once, the command goes on in the background...
+tmx send-keys -t vx M-x
+within 30 not running "$program" || fail "Alt+X did not end the program, or it waits for the alert command"
+running "$command_pid" || fail "the alert command did not outlive the program"
+# ...and is gone 60 seconds after it started (a second of grace between the two signals).
+within 90 not running "$command_pid" || fail "the alert command still runs $((SECONDS - started)) s after it started"
+echo "PASS (the sleeping alert command was gone $((SECONDS - started)) s after it was seen)"
