@@ -80,6 +80,7 @@ struct PendingScreen {
   int row = 1, column = 1, height = 1, width = 1;
   std::vector<TextCell> cells;
   int lines = 0;
+  int helpLineAt = 0;  // the line of its helpline setting
 };
 
 // One text line of a screen into width cells; fault set when it cannot be.
@@ -166,7 +167,23 @@ std::string windowFault(const PendingScreen& s, int pageRows) {
   return {};
 }
 
-// Checks the finished screen and encodes it; faults go to the screen's own line.
+// What keeps the help line from showing whole; empty when nothing does. The viewer draws the separator on the
+// third row from the window's foot: under the text when a frame takes the last row, but on the text's own last
+// row, and hidden by it, when there is no frame. "ESC - Cancel" takes columns 4-15 of the window and a scrolling
+// screen's keys the 16 columns that end 3 before its right edge.
+std::string helpLineFault(const PendingScreen& s) {
+  if (s.helpLine == 0) return {};
+  if (s.mode == 2 || s.mode == 3)
+    return "a help line needs a frame: in mode " + std::to_string(s.mode) +
+           " its separator would lie on the text's last row, under the text (use mode 0 or 1, or helpline off)";
+  const int window = s.width + 2;
+  if (s.mode == 1 && window <= 33)
+    return "a scrolling window with a help line needs 34 columns or more, this one has " + std::to_string(window) +
+           ": \"ESC - Cancel\" and the scroll keys would overlap (make the area 32 wide or more)";
+  return {};
+}
+
+// Checks the finished screen and encodes it; faults go to the screen's own line, or to the setting that makes it so.
 std::vector<std::uint8_t> encodeScreen(const PendingScreen& s, int pageRows, std::vector<std::string>& faults) {
   auto fault = [&](std::string_view message) {
     faults.push_back(atLine(s.line, "screen " + std::to_string(s.number) + ": " + std::string(message)));
@@ -186,6 +203,10 @@ std::vector<std::uint8_t> encodeScreen(const PendingScreen& s, int pageRows, std
   }
   if (const std::string problem = windowFault(s, pageRows); !problem.empty()) {
     fault(problem);
+    return {};
+  }
+  if (const std::string problem = helpLineFault(s); !problem.empty()) {
+    faults.push_back(atLine(s.helpLineAt, "screen " + std::to_string(s.number) + ": " + problem));
     return {};
   }
 
@@ -335,6 +356,7 @@ void HelpCompiler::settingLine(const std::string& key, const std::vector<std::st
     else if (args.size() == 1 && args[0] == "off") s.helpLine = 0;
     else if (auto v = number(0, 3)) s.helpLine = static_cast<int>(*v);
     else fault("helpline is on, off or 0-3");
+    s.helpLineAt = line_;
   } else if (key == "colour" || key == "color") {
     std::string spec;
     for (const std::string& a : args) spec += (spec.empty() ? "" : " ") + a;
