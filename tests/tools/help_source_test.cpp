@@ -200,9 +200,10 @@ TEST(HelpSource, AcceptedHelpLinesShowWholeInTheViewer) {
     for (int column = 10; column < 10 + c.width; ++column)
       EXPECT_EQ(shown.cell(8, column), (TextCell{0xC4, 0x19})) << "separator, column " << column;
     EXPECT_EQ(shown.rowText(9).substr(11, 12), "ESC - Cancel");
-    if (c.scrollKeysColumn != 0)
+    if (c.scrollKeysColumn != 0) {
       EXPECT_EQ(shown.rowText(9).substr(static_cast<std::size_t>(c.scrollKeysColumn - 1), 16),
                 "\x18, \x19, PgUp, PgDn");
+    }
   }
   std::filesystem::remove_all(dir);
 }
