@@ -80,6 +80,7 @@ struct PendingScreen {
   int row = 1, column = 1, height = 1, width = 1;
   std::vector<TextCell> cells;
   int lines = 0;
+  int helpLineAt = 0;  // the line of its helpline setting
 };
 
 // One text line of a screen into width cells; fault set when it cannot be.
@@ -143,8 +144,47 @@ std::vector<TextCell> parseTextLine(std::string_view text, const PendingScreen& 
   return cells;
 }
 
-// Checks the finished screen and encodes it; faults go to the screen's own line.
-std::vector<std::uint8_t> finishScreen(const PendingScreen& s, int pageRows, std::vector<std::string>& faults) {
+// What keeps the window as the viewer opens it, and its shadow, from showing where the screen says; empty when
+// nothing does.
+std::string windowFault(const PendingScreen& s, int pageRows) {
+  const bool framed = s.mode == 0 || s.mode == 1;
+  const int top = s.row - (framed ? 1 : 0), left = s.column - (framed ? 1 : 0);
+  const int height = s.height + (framed ? 2 : 0) + (s.helpLine != 0 ? 2 : 0);
+  const int width = s.width + (framed ? 2 : 0);
+  const int bottom = top + height - 1, right = left + width - 1;
+  if (top < 1 || left < 1 || bottom > pageRows || right > 80)
+    return "the window (rows " + std::to_string(top) + "-" + std::to_string(bottom) + ", columns " +
+           std::to_string(left) + "-" + std::to_string(right) + ") does not fit on the " + std::to_string(pageRows) +
+           " x 80 page";
+  const bool shadowFits = s.shadow == 0 || ((s.shadow == 1 || s.shadow == 3 ? left > 1 : right < 80) &&
+                                            (s.shadow <= 2 ? bottom < pageRows : top > 1));
+  if (!shadowFits) return "the window's shadow would fall off the page";
+  // The window stack keeps a shadowed window off column 1 and row 25 by moving it, away from its text.
+  if (s.shadow != 0 && (left == 1 || bottom >= 25))
+    return "the window stack would move the window (columns " + std::to_string(left) + "-" + std::to_string(right) +
+           ", rows " + std::to_string(top) + "-" + std::to_string(bottom) +
+           "): a window with a shadow must start after column 1 and end above row 25";
+  return {};
+}
+
+// What keeps the help line from showing whole; empty when nothing does. The viewer draws the separator on the
+// third row from the window's foot: under the text when a frame takes the last row, but on the text's own last
+// row, and hidden by it, when there is no frame. "ESC - Cancel" takes columns 4-15 of the window and a scrolling
+// screen's keys the 16 columns that end 3 before its right edge.
+std::string helpLineFault(const PendingScreen& s) {
+  if (s.helpLine == 0) return {};
+  if (s.mode == 2 || s.mode == 3)
+    return "a help line needs a frame: in mode " + std::to_string(s.mode) +
+           " its separator would lie on the text's last row, under the text (use mode 0 or 1, or helpline off)";
+  const int window = s.width + 2;
+  if (s.mode == 1 && window <= 33)
+    return "a scrolling window with a help line needs 34 columns or more, this one has " + std::to_string(window) +
+           ": \"ESC - Cancel\" and the scroll keys would overlap (make the area 32 wide or more)";
+  return {};
+}
+
+// Checks the finished screen and encodes it; faults go to the screen's own line, or to the setting that makes it so.
+std::vector<std::uint8_t> encodeScreen(const PendingScreen& s, int pageRows, std::vector<std::string>& faults) {
   auto fault = [&](std::string_view message) {
     faults.push_back(atLine(s.line, "screen " + std::to_string(s.number) + ": " + std::string(message)));
   };
@@ -161,29 +201,12 @@ std::vector<std::uint8_t> finishScreen(const PendingScreen& s, int pageRows, std
           std::to_string(kHelpCells) + " cells");
     return {};
   }
-  // The window as the viewer opens it, and its shadow, must stay on the page.
-  const bool framed = s.mode == 0 || s.mode == 1;
-  const int top = s.row - (framed ? 1 : 0), left = s.column - (framed ? 1 : 0);
-  const int height = s.height + (framed ? 2 : 0) + (s.helpLine != 0 ? 2 : 0);
-  const int width = s.width + (framed ? 2 : 0);
-  const int bottom = top + height - 1, right = left + width - 1;
-  if (top < 1 || left < 1 || bottom > pageRows || right > 80) {
-    fault("the window (rows " + std::to_string(top) + "-" + std::to_string(bottom) + ", columns " +
-          std::to_string(left) + "-" + std::to_string(right) + ") does not fit on the " + std::to_string(pageRows) +
-          " x 80 page");
+  if (const std::string problem = windowFault(s, pageRows); !problem.empty()) {
+    fault(problem);
     return {};
   }
-  const bool shadowFits = s.shadow == 0 || ((s.shadow == 1 || s.shadow == 3 ? left > 1 : right < 80) &&
-                                            (s.shadow <= 2 ? bottom < pageRows : top > 1));
-  if (!shadowFits) {
-    fault("the window's shadow would fall off the page");
-    return {};
-  }
-  // The window stack keeps a shadowed window off column 1 and row 25 by moving it, away from its text.
-  if (s.shadow != 0 && (left == 1 || bottom >= 25)) {
-    fault("the window stack would move the window (columns " + std::to_string(left) + "-" + std::to_string(right) +
-          ", rows " + std::to_string(top) + "-" + std::to_string(bottom) +
-          "): a window with a shadow must start after column 1 and end above row 25");
+  if (const std::string problem = helpLineFault(s); !problem.empty()) {
+    faults.push_back(atLine(s.helpLineAt, "screen " + std::to_string(s.number) + ": " + problem));
     return {};
   }
 
@@ -210,147 +233,181 @@ std::vector<std::uint8_t> finishScreen(const PendingScreen& s, int pageRows, std
   return record;
 }
 
-}  // namespace
+// One pass over the source, a line at a time: text lines, the screen line and each setting have their own reader.
+class HelpCompiler {
+ public:
+  explicit HelpCompiler(int pageRows) : pageRows_(pageRows) {}
+  HelpSourceResult compile(std::string_view source);
 
-HelpSourceResult compileHelpSource(std::string_view source, int pageRows) {
-  HelpSourceResult result;
-  std::map<int, std::vector<std::uint8_t>> records;
-  std::map<int, int> screenLines;
-  std::optional<PendingScreen> current;
-  auto fault = [&](int line, std::string_view message) { result.faults.push_back(atLine(line, message)); };
-  auto finish = [&] {
-    // A screen without a number has had its lines checked one by one; as a whole it has no name to report by.
-    if (!current || current->number < 0) {
-      current.reset();
-      return;
-    }
-    std::vector<std::uint8_t> record = finishScreen(*current, pageRows, result.faults);
-    if (!record.empty() && current->keep) records[current->number] = std::move(record);
-    current.reset();
-  };
+ private:
+  void fault(std::string_view message) { result_.faults.push_back(atLine(line_, message)); }
+  void readLine(std::string_view text);
+  void textLine(std::string_view text);
+  void screenLine(const std::vector<std::string>& args);
+  void settingLine(const std::string& key, const std::vector<std::string>& args);
+  void areaLine(const std::vector<std::string>& args);
+  void finishScreen();
+  void finish();
 
-  int lineNumber = 0;
+  const int pageRows_;
+  HelpSourceResult result_;
+  int line_ = 0;
+  std::optional<PendingScreen> current_;
+  std::map<int, std::vector<std::uint8_t>> records_;  // the finished screens by number
+  std::map<int, int> screenLines_;                     // the line of each screen number's "screen" line
+};
+
+HelpSourceResult HelpCompiler::compile(std::string_view source) {
   std::size_t start = 0;
   while (start <= source.size()) {
     std::size_t end = source.find('\n', start);
     if (end == std::string_view::npos) end = source.size();
     std::string_view line = source.substr(start, end - start);
     start = end + 1;
-    ++lineNumber;
+    ++line_;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-
-    const std::size_t first = line.find_first_not_of(" \t");
-    if (first != std::string_view::npos && line[first] == '|') {
-      if (!current) {
-        fault(lineNumber, "a text line outside a screen");
-        continue;
-      }
-      if (!current->areaSet) {
-        fault(lineNumber, "a text line before the screen's area line");
-        continue;
-      }
-      std::string problem;
-      std::vector<TextCell> cells = parseTextLine(line.substr(first + 1), *current, problem);
-      if (!problem.empty()) {
-        fault(lineNumber, problem);
-        continue;
-      }
-      current->cells.insert(current->cells.end(), cells.begin(), cells.end());
-      ++current->lines;
-      continue;
-    }
-
-    SplitLine split = splitWords(line);
-    if (!split.fault.empty()) {
-      fault(lineNumber, split.fault);
-      continue;
-    }
-    if (split.words.empty()) continue;
-    const std::string& key = split.words[0].text;
-    std::vector<std::string> args;
-    for (std::size_t i = 1; i < split.words.size(); ++i) args.push_back(split.words[i].text);
-
-    if (key == "screen") {
-      finish();
-      std::optional<long> number = args.size() == 1 ? parseNumber(args[0], 0, 9999) : std::nullopt;
-      // A refused screen line still opens a screen, so the lines after it are checked as its own.
-      current = PendingScreen{};
-      current->line = lineNumber;
-      if (!number) {
-        fault(lineNumber, "screen needs its number, 0 to 9999");
-        current->keep = false;
-        current->number = -1;
-      } else if (auto seen = screenLines.find(static_cast<int>(*number)); seen != screenLines.end()) {
-        fault(lineNumber, "screen " + args[0] + " is already defined on line " + std::to_string(seen->second));
-        current->keep = false;
-        current->number = static_cast<int>(*number);
-      } else {
-        screenLines[static_cast<int>(*number)] = lineNumber;
-        current->number = static_cast<int>(*number);
-      }
-      continue;
-    }
-    if (!current) {
-      fault(lineNumber, "'" + key + "' outside a screen (start one with \"screen N\")");
-      continue;
-    }
-    if (current->lines > 0) {
-      fault(lineNumber, "'" + key + "' after the screen's text lines: settings come first");
-      continue;
-    }
-    auto number = [&](long low, long high) -> std::optional<long> {
-      return args.size() == 1 ? parseNumber(args[0], low, high) : std::nullopt;
-    };
-    if (key == "mode") {
-      if (auto v = number(0, 3)) current->mode = static_cast<int>(*v);
-      else fault(lineNumber, "mode is 0, 1, 2 or 3");
-    } else if (key == "frame") {
-      if (auto v = number(0, 15)) current->frame = static_cast<int>(*v);
-      else fault(lineNumber, "frame is a style from 0 to 15");
-    } else if (key == "shadow") {
-      if (auto v = number(0, 3)) current->shadow = static_cast<int>(*v);
-      else fault(lineNumber, "shadow is a style from 0 to 3");
-    } else if (key == "effect") {
-      if (auto v = number(0, 15)) current->effect = static_cast<int>(*v);
-      else fault(lineNumber, "effect is an opening effect from 0 to 15");
-    } else if (key == "helpline") {
-      if (args.size() == 1 && args[0] == "on") current->helpLine = 1;
-      else if (args.size() == 1 && args[0] == "off") current->helpLine = 0;
-      else if (auto v = number(0, 3)) current->helpLine = static_cast<int>(*v);
-      else fault(lineNumber, "helpline is on, off or 0-3");
-    } else if (key == "colour" || key == "color") {
-      std::string spec;
-      for (const std::string& a : args) spec += (spec.empty() ? "" : " ") + a;
-      if (auto c = parseColour(spec, 0)) current->attribute = *c;
-      else fault(lineNumber, "colour is [blink] foreground [on background] (names like white, blue) or 0xNN");
-    } else if (key == "area") {
-      std::array<std::optional<long>, 4> v{};
-      if (args.size() == 4)
-        for (std::size_t i = 0; i < 4; ++i) v[i] = parseNumber(args[i], 1, 255);
-      if (!v[0] || !v[1] || !v[2] || !v[3]) {
-        fault(lineNumber, "area is: top row, left column, height, width (each 1-255)");
-      } else {
-        current->row = static_cast<int>(*v[0]);
-        current->column = static_cast<int>(*v[1]);
-        current->height = static_cast<int>(*v[2]);
-        current->width = static_cast<int>(*v[3]);
-        current->areaSet = true;
-      }
-    } else {
-      fault(lineNumber, "unknown setting '" + key + "'");
-    }
+    readLine(line);
   }
+  finishScreen();
   finish();
-
-  if (!screenLines.contains(0))
-    result.faults.push_back("end of source: screen 0 is missing (numbers past the last screen show it)");
-  if (!result.faults.empty()) return result;
-  const int last = records.rbegin()->first;
-  std::vector<std::vector<std::uint8_t>> ordered(static_cast<std::size_t>(last) + 1);
-  for (auto& [n, record] : records) ordered[static_cast<std::size_t>(n)] = std::move(record);
-  result.file = encodeScreenFile(ordered);
-  return result;
+  return std::move(result_);
 }
+
+void HelpCompiler::readLine(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first != std::string_view::npos && text[first] == '|') {
+    textLine(text.substr(first + 1));
+    return;
+  }
+  SplitLine split = splitWords(text);
+  if (!split.fault.empty()) {
+    fault(split.fault);
+    return;
+  }
+  if (split.words.empty()) return;
+  const std::string& key = split.words[0].text;
+  std::vector<std::string> args;
+  for (std::size_t i = 1; i < split.words.size(); ++i) args.push_back(split.words[i].text);
+  if (key == "screen") screenLine(args);
+  else if (!current_) fault("'" + key + "' outside a screen (start one with \"screen N\")");
+  else if (current_->lines > 0) fault("'" + key + "' after the screen's text lines: settings come first");
+  else settingLine(key, args);
+}
+
+// Everything after the bar: one stored line of the current screen.
+void HelpCompiler::textLine(std::string_view text) {
+  if (!current_) {
+    fault("a text line outside a screen");
+    return;
+  }
+  if (!current_->areaSet) {
+    fault("a text line before the screen's area line");
+    return;
+  }
+  std::string problem;
+  std::vector<TextCell> cells = parseTextLine(text, *current_, problem);
+  if (!problem.empty()) {
+    fault(problem);
+    return;
+  }
+  current_->cells.insert(current_->cells.end(), cells.begin(), cells.end());
+  ++current_->lines;
+}
+
+void HelpCompiler::screenLine(const std::vector<std::string>& args) {
+  finishScreen();
+  std::optional<long> number = args.size() == 1 ? parseNumber(args[0], 0, 9999) : std::nullopt;
+  // A refused screen line still opens a screen, so the lines after it are checked as its own.
+  current_ = PendingScreen{};
+  current_->line = line_;
+  if (!number) {
+    fault("screen needs its number, 0 to 9999");
+    current_->keep = false;
+    current_->number = -1;
+  } else if (auto seen = screenLines_.find(static_cast<int>(*number)); seen != screenLines_.end()) {
+    fault("screen " + args[0] + " is already defined on line " + std::to_string(seen->second));
+    current_->keep = false;
+    current_->number = static_cast<int>(*number);
+  } else {
+    screenLines_[static_cast<int>(*number)] = line_;
+    current_->number = static_cast<int>(*number);
+  }
+}
+
+void HelpCompiler::settingLine(const std::string& key, const std::vector<std::string>& args) {
+  auto number = [&](long low, long high) -> std::optional<long> {
+    return args.size() == 1 ? parseNumber(args[0], low, high) : std::nullopt;
+  };
+  PendingScreen& s = *current_;
+  if (key == "mode") {
+    if (auto v = number(0, 3)) s.mode = static_cast<int>(*v);
+    else fault("mode is 0, 1, 2 or 3");
+  } else if (key == "frame") {
+    if (auto v = number(0, 15)) s.frame = static_cast<int>(*v);
+    else fault("frame is a style from 0 to 15");
+  } else if (key == "shadow") {
+    if (auto v = number(0, 3)) s.shadow = static_cast<int>(*v);
+    else fault("shadow is a style from 0 to 3");
+  } else if (key == "effect") {
+    if (auto v = number(0, 15)) s.effect = static_cast<int>(*v);
+    else fault("effect is an opening effect from 0 to 15");
+  } else if (key == "helpline") {
+    if (args.size() == 1 && args[0] == "on") s.helpLine = 1;
+    else if (args.size() == 1 && args[0] == "off") s.helpLine = 0;
+    else if (auto v = number(0, 3)) s.helpLine = static_cast<int>(*v);
+    else fault("helpline is on, off or 0-3");
+    s.helpLineAt = line_;
+  } else if (key == "colour" || key == "color") {
+    std::string spec;
+    for (const std::string& a : args) spec += (spec.empty() ? "" : " ") + a;
+    if (auto c = parseColour(spec, 0)) s.attribute = *c;
+    else fault("colour is [blink] foreground [on background] (names like white, blue) or 0xNN");
+  } else if (key == "area") {
+    areaLine(args);
+  } else {
+    fault("unknown setting '" + key + "'");
+  }
+}
+
+void HelpCompiler::areaLine(const std::vector<std::string>& args) {
+  std::array<std::optional<long>, 4> v{};
+  if (args.size() == 4)
+    for (std::size_t i = 0; i < 4; ++i) v[i] = parseNumber(args[i], 1, 255);
+  if (!v[0] || !v[1] || !v[2] || !v[3]) {
+    fault("area is: top row, left column, height, width (each 1-255)");
+    return;
+  }
+  PendingScreen& s = *current_;
+  s.row = static_cast<int>(*v[0]);
+  s.column = static_cast<int>(*v[1]);
+  s.height = static_cast<int>(*v[2]);
+  s.width = static_cast<int>(*v[3]);
+  s.areaSet = true;
+}
+
+void HelpCompiler::finishScreen() {
+  // A screen without a number has had its lines checked one by one; as a whole it has no name to report by.
+  if (current_ && current_->number >= 0) {
+    std::vector<std::uint8_t> record = encodeScreen(*current_, pageRows_, result_.faults);
+    if (!record.empty() && current_->keep) records_[current_->number] = std::move(record);
+  }
+  current_.reset();
+}
+
+// The screen file, when every line was right and screen 0 is there.
+void HelpCompiler::finish() {
+  if (!screenLines_.contains(0))
+    result_.faults.push_back("end of source: screen 0 is missing (numbers past the last screen show it)");
+  if (!result_.faults.empty()) return;
+  const int last = records_.rbegin()->first;
+  std::vector<std::vector<std::uint8_t>> ordered(static_cast<std::size_t>(last) + 1);
+  for (auto& [n, record] : records_) ordered[static_cast<std::size_t>(n)] = std::move(record);
+  result_.file = encodeScreenFile(ordered);
+}
+
+}  // namespace
+
+HelpSourceResult compileHelpSource(std::string_view source, int pageRows) { return HelpCompiler{pageRows}.compile(source); }
 
 namespace {
 

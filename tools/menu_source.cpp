@@ -82,6 +82,7 @@ class MenuCompiler {
   void openMenu(std::optional<long> number, std::optional<int> width);
   MenuFileEntry* takeEntry(const std::string& word, bool report);
   void finish();
+  void warnAboutHotKeys();
 
   MenuSourceResult result_;
   MenuFileImage& image_ = result_.image;
@@ -274,7 +275,10 @@ void MenuCompiler::finish() {
   if (!result_.faults.empty()) return;
   // A menu the program could not show is reported at the line that makes it so.
   const MenuImageFault problem = findMenuImageFault(image_);
-  if (problem.message.empty()) return;
+  if (problem.message.empty()) {
+    warnAboutHotKeys();
+    return;
+  }
   const auto m = static_cast<std::size_t>(problem.menu);
   if (problem.menu >= 0 && problem.entry >= 0 && static_cast<std::size_t>(problem.entry) < entryLines_[m].size())
     result_.faults.push_back(atLine(entryLines_[m][static_cast<std::size_t>(problem.entry)], problem.message));
@@ -282,6 +286,33 @@ void MenuCompiler::finish() {
     result_.faults.push_back(atLine(menuLines_[m], problem.message));
   else
     atEnd(problem.message);
+}
+
+// The bar takes typed letters in upper case and compares its hot keys as stored, and space moves along it; an
+// item's hot-key letter is the first one in its text of exactly that case. Menus past the bar never show.
+void MenuCompiler::warnAboutHotKeys() {
+  auto warn = [&](std::size_t menu, std::size_t entry, const std::string& message) {
+    result_.warnings.push_back(atLine(entryLines_[menu][entry], "warning: " + message));
+  };
+  for (std::size_t m = 1; m <= static_cast<std::size_t>(image_.barMenuCount); ++m) {
+    const std::vector<MenuFileEntry>& entries = image_.menus[m].entries;
+    const std::string menu = "menu " + std::to_string(m);
+    const std::uint8_t barKey = entries[0].hotKey;
+    if (barKey >= 'a' && barKey <= 'z')
+      warn(m, 0, "the bar hot key " + hotKeyWord(barKey) + " of " + menu +
+                     " is in lower case and can never be typed: keys are taken in upper case (write " +
+                     static_cast<char>(barKey - 'a' + 'A') + ")");
+    else if (barKey == ' ')
+      warn(m, 0, menu + " has no bar hot key: its title is reached only with the arrow keys (space moves along the "
+                        "bar)");
+    for (std::size_t k = 1; k < entries.size(); ++k) {
+      const MenuFileEntry& e = entries[k];
+      const bool drawnWithItsKey = e.kind == 128 || e.kind == 129 || e.kind == 130;
+      if (drawnWithItsKey && e.hotKey != ' ' && e.text.find(static_cast<char>(e.hotKey)) == std::string::npos)
+        warn(m, k, "the hot key " + hotKeyWord(e.hotKey) + " of " + menu + ", entry " + std::to_string(k) +
+                       " does not occur in its text (upper and lower case differ): no letter shows it");
+    }
+  }
 }
 
 }  // namespace

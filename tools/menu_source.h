@@ -25,6 +25,9 @@ namespace vx::tools {
 struct MenuSourceResult {
   MenuFileImage image;
   std::vector<std::string> faults;  // "line N: ..."; the image is only good when there are none
+  // "line N: warning: ...": what compiles but does not work as its author will expect (a hot key that cannot be
+  // typed or shows no letter); given only with no faults, and the image is good all the same.
+  std::vector<std::string> warnings;
   bool ok() const { return faults.empty(); }
 };
 

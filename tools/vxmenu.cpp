@@ -61,6 +61,9 @@ int main(int argc, char** argv) {
     for (const std::string& fault : compiled.faults) std::fprintf(stderr, "%s: %s\n", input.c_str(), fault.c_str());
     return 1;
   }
+  // A warning does not stop the build: the file is written, and the author sees the line.
+  for (const std::string& warning : compiled.warnings)
+    std::fprintf(stderr, "%s: %s\n", input.c_str(), warning.c_str());
   if (!vx::tools::writeFileBytes(output, vx::encodeMenuFile(compiled.image))) {
     std::fprintf(stderr, "vxmenu: cannot write %s\n", output.c_str());
     return 1;

@@ -75,7 +75,7 @@ TEST(HelpSource, RoundTripsColoursBlanksAndMarkerBytes) {
                   "|\n"
                   "|   leading blanks\n"
                   "screen 3\n  mode 1\n  frame 14\n  shadow 3\n  effect 9\n  helpline 2\n  colour 0x8E\n"
-                  "  area 4 4 2 30\n|x\n|y\n|z\n"
+                  "  area 4 4 2 32\n|x\n|y\n|z\n"
                   "screen 5\n  mode 3\n  frame 0\n  colour lightgrey on black\n  area 1 1 25 80\n");
 }
 
@@ -130,6 +130,82 @@ TEST(HelpSource, BadSourcesAreRefusedWithTheirLineNumbers) {
     ASSERT_FALSE(r.ok()) << c.source;
     EXPECT_NE(r.faults.front().find(c.expected), std::string::npos) << r.faults.front() << " | wanted " << c.expected;
   }
+}
+
+// A help line that could not show whole is refused at its helpline line: without a frame its separator would
+// fall on the text's last row and be drawn over, and a scrolling window of 33 columns or fewer has no room for
+// both "ESC - Cancel" and the scroll keys.
+TEST(HelpSource, HelpLinesThatCannotShowWholeAreRefusedAtTheirLine) {
+  auto source = [](const std::string& mode, const std::string& area) {
+    return "screen 0\n  mode " + mode + "\n  helpline on\n  colour white on blue\n  area " + area + "\n|text\n";
+  };
+  struct Case {
+    std::string source;
+    std::vector<std::string> faults;
+  };
+  const std::vector<Case> cases = {
+      {source("2", "5 20 5 30"),
+       {"line 3: screen 0: a help line needs a frame: in mode 2 its separator would lie on the text's last row, under "
+        "the text (use mode 0 or 1, or helpline off)"}},
+      {source("3", "5 20 5 30"),
+       {"line 3: screen 0: a help line needs a frame: in mode 3 its separator would lie on the text's last row, under "
+        "the text (use mode 0 or 1, or helpline off)"}},
+      {source("1", "5 20 5 31"),
+       {"line 3: screen 0: a scrolling window with a help line needs 34 columns or more, this one has 33: \"ESC - "
+        "Cancel\" and the scroll keys would overlap (make the area 32 wide or more)"}},
+      {source("1", "5 20 5 4"),
+       {"line 3: screen 0: a scrolling window with a help line needs 34 columns or more, this one has 6: \"ESC - "
+        "Cancel\" and the scroll keys would overlap (make the area 32 wide or more)"}},
+      // The setting is reported where it stands, after the mode and the area too.
+      {"screen 0\n  mode 2\n  area 5 20 5 30\n  helpline 3\n|text\n",
+       {"line 4: screen 0: a help line needs a frame: in mode 2 its separator would lie on the text's last row, under "
+        "the text (use mode 0 or 1, or helpline off)"}},
+      {source("1", "5 20 5 32"), {}},
+      {source("0", "5 20 5 31"), {}},
+      {"screen 0\n  mode 2\n  helpline off\n  area 5 20 5 30\n|text\n", {}},
+      {"screen 0\n  mode 1\n  area 5 20 5 10\n|text\n", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(compileHelpSource(c.source).faults, c.faults) << c.source;
+}
+
+// What the compiler takes shows its help line whole: the separator under the text, "ESC - Cancel", and on a
+// scrolling screen the scroll keys, even in the narrowest window that has room for both.
+TEST(HelpSource, AcceptedHelpLinesShowWholeInTheViewer) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vxh_help_line";
+  std::filesystem::create_directories(dir);
+  struct Case {
+    std::string mode;
+    int width;
+    int scrollKeysColumn;  // 0: none
+  };
+  for (const Case& c : std::vector<Case>{{"1", 32, 24}, {"1", 60, 52}, {"0", 20, 0}}) {
+    SCOPED_TRACE("mode " + c.mode + ", width " + std::to_string(c.width));
+    const std::vector<std::uint8_t> file = compileOrFail("screen 0\n  mode " + c.mode +
+                                                         "\n  helpline on\n  colour white on blue\n  area 5 10 3 " +
+                                                         std::to_string(c.width) + "\n|one\n|two\n|three\n|four\n");
+    std::ofstream(dir / "LINE.HLP", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    HeadlessMachine m;
+    Program p(m);
+    p.status.helpSource.fileName = padRight("LINE.HLP", 12);
+    p.status.helpSource.directory = padRight(dir.string() + "/", 52);
+    TextPage shown = m.page;
+    m.onIdle = [&](HeadlessMachine& machine) {
+      shown = machine.page;
+      machine.type(PcKey::character(27));
+    };
+    p.help.showHelp(0, p.status.helpSource);
+    // The text on rows 5-7 from column 10; the window's frame round it from row 4, column 9.
+    EXPECT_EQ(shown.rowText(7).substr(9, 5), "three");
+    for (int column = 10; column < 10 + c.width; ++column)
+      EXPECT_EQ(shown.cell(8, column), (TextCell{0xC4, 0x19})) << "separator, column " << column;
+    EXPECT_EQ(shown.rowText(9).substr(11, 12), "ESC - Cancel");
+    if (c.scrollKeysColumn != 0) {
+      EXPECT_EQ(shown.rowText(9).substr(static_cast<std::size_t>(c.scrollKeysColumn - 1), 16),
+                "\x18, \x19, PgUp, PgDn");
+    }
+  }
+  std::filesystem::remove_all(dir);
 }
 
 // A line with a fault gets one message; the lines after it are checked as if it had been right.

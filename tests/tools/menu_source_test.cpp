@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -184,11 +185,72 @@ TEST(MenuSource, PullDownsAndTitlesThatDoNotFitTheScreenAreRefusedWithTheirLine)
   EXPECT_TRUE(compileMenuSource(source("0", "menu 1", "File", 21)).ok()) << "21 items end on row 24, the shadow on 25";
 }
 
+// Hot keys that compile but cannot work as written are warned about at their line, and the menu is made all the
+// same: a bar hot key in lower case or blank can never be typed, and an item's hot key that is not in its text
+// (in that case) chooses it with no letter showing.
+TEST(MenuSource, HotKeysThatCannotBeTypedOrShowNoLetterAreWarnedAboutAtTheirLine) {
+  const std::string head = std::string(kColours) + "bar 1\nmenu 0\n  0 none - 0 \"x\"\nmenu 1\n";
+  ASSERT_EQ(std::count(head.begin(), head.end(), '\n'), 15) << "the cases below start on line 16";
+  struct Case {
+    std::string tail;
+    std::vector<std::string> warnings;
+  };
+  const std::vector<Case> cases = {
+      {"  0 item f 0 \"File\"\n  1 item O 0 \" Open\"\n",
+       {"line 16: warning: the bar hot key f of menu 1 is in lower case and can never be typed: keys are taken in "
+        "upper case (write F)"}},
+      {"  0 item - 0 \"File\"\n  1 item O 0 \" Open\"\n",
+       {"line 16: warning: menu 1 has no bar hot key: its title is reached only with the arrow keys (space moves "
+        "along the bar)"}},
+      {"  0 item F 0 \"File\"\n  1 item o 0 \" Open\"\n  2 checked Q 0 \" Exit\"\n  3 inactive '#' 0 \" Note\"\n",
+       {"line 17: warning: the hot key o of menu 1, entry 1 does not occur in its text (upper and lower case differ): "
+        "no letter shows it",
+        "line 18: warning: the hot key Q of menu 1, entry 2 does not occur in its text (upper and lower case differ): "
+        "no letter shows it",
+        "line 19: warning: the hot key '#' of menu 1, entry 3 does not occur in its text (upper and lower case "
+        "differ): no letter shows it"}},
+      // Keys that do their work: a lower-case item key in its text (typed in either case), an item without a hot
+      // key, rows that are not items, and a title without items.
+      {"  0 item F 0 \"File\"\n  1 item p 0 \" Open\"\n  2 item - 0 \"Close\"\n  3 separator x 0 \"\"\n"
+       "  4 blank y 0 \"\"\n  5 none z 0 \"\"\n",
+       {}},
+      {"  0 item Z 0 \"Zero\"\n", {}},
+      // A menu past the bar never shows.
+      {"  0 item F 0 \"File\"\nmenu 2\n  0 item f 0 \"file\"\n  1 item q 0 \" Open\"\n", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tail);
+    const MenuSourceResult r = compileMenuSource(head + c.tail);
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(r.warnings, c.warnings);
+  }
+}
+
+// The tool as the build runs it: a warning names the source and the line, and the menu file is written.
+TEST(MenuTools, WarningsNameTheLineAndTheFileIsWrittenAllTheSame) {
+  const std::string vxmenu = VANTORIX_HOME_DIR "/../tools/vxmenu";
+  ASSERT_TRUE(std::filesystem::exists(vxmenu)) << "the default build makes the tools";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vxm_tools_warning";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string d = dir.string() + "/";
+  std::ofstream(d + "menu.txt") << kColours << "bar 1\nmenu 0\n  0 none - 0 \"x\"\nmenu 1\n  0 item f 0 \"File\"\n";
+  const int status = std::system((vxmenu + " " + d + "menu.txt -o " + d + "menu.mnu 2>" + d + "err.txt").c_str());
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(readText(d + "err.txt"), d + "menu.txt: line 16: warning: the bar hot key f of menu 1 is in lower case and "
+                                         "can never be typed: keys are taken in upper case (write F)\n");
+  const std::string written = readText(d + "menu.mnu");
+  EXPECT_EQ(std::vector<std::uint8_t>(written.begin(), written.end()),
+            encodeMenuFile(compileMenuSource(readText(d + "menu.txt")).image));
+  std::filesystem::remove_all(dir);
+}
+
 TEST(ShippedMenu, CompilesRoundTripsAndLoadsWithTheBarTheProgramExpects) {
   const std::string source = readText(VANTORIX_SOURCE_DIR "/data/menu.txt");
   ASSERT_FALSE(source.empty());
   expectRoundTrip(source);
   const std::vector<std::uint8_t> bytes = compileOrFail(source);
+  EXPECT_EQ(compileMenuSource(source).warnings, std::vector<std::string>{});
 
   HeadlessMachine m;
   Program p(m);
