@@ -1,11 +1,14 @@
 // vantorix: wires the real machine, runs start-up, turns the end of the program into an exit status.
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "core/program.h"
 #include "core/startup.h"
 #include "platform/netware_shell.h"
 #include "platform/terminal/terminal_machine.h"
+#include "sensors/sensor_timeout.h"
 
 int main(int argc, char** argv) {
   vx::TerminalMachine machine;
@@ -23,6 +26,13 @@ int main(int argc, char** argv) {
     tail += argv[i];
   }
   // Configuration is checked before the terminal is touched.
+  const char* timeout = std::getenv(vx::kSensorTimeoutVariable);
+  if (const vx::SensorTimeout limit =
+          vx::parseSensorTimeout(timeout != nullptr ? std::optional<std::string_view>(timeout) : std::nullopt);
+      !limit.fault.empty()) {
+    std::fprintf(stderr, "vantorix: %s\n", limit.fault.c_str());
+    return 1;
+  }
   if (std::string fault = vx::loadShellFromEnvironment(machine); !fault.empty()) {
     std::fprintf(stderr, "vantorix: %s\n", fault.c_str());
     return 2;

@@ -94,6 +94,10 @@ std::string helpText(std::string_view executablePath) {
       "  NWSHELL         a network description (TOML) answering for live servers; without it, demo mode\n"
       "  VANTORIX_SOUND  the alert: tones (played on the Linux console), bell (one terminal bell per\n"
       "                  alert) or off; unset: tones when TERM=linux, the bell elsewhere\n"
+      "  VANTORIX_SENSOR_TIMEOUT\n"
+      "                  the longest a sensor command may run, in whole seconds (> 0); a command still\n"
+      "                  running then is interrupted as by Ctrl-C, then ended (SIGTERM, SIGKILL a second\n"
+      "                  later), and shows red; unset: no limit\n"
       "  TERM            the terminal type\n"
       "\n"
       "Program folder: " +
@@ -103,9 +107,10 @@ std::string helpText(std::string_view executablePath) {
       "  (SENSORS.CFG) and the recordings (mmddyy.CPU, mmddyy.VOL): it must be writable by the user.\n"
       "\n"
       "Exit status: 0 when ended with Alt+X, the menu's Exit or /?; 1 when it stops with a message (a file\n"
-      "of the program folder, the terminal, no console rights, too many windows); 2 for a network\n"
-      "description that does not read; 70 for an unexpected failure; 128 + the number of the signal that\n"
-      "ended it.\n";
+      "of the program folder, the terminal, no console rights, too many windows, a time limit that does\n"
+      "not read); 2 for a network description that does not read; 70 for an unexpected failure; 128 +\n"
+      "the number of the signal that ended it (SIGXFSZ is ignored: a write past the file size limit\n"
+      "fails as on a full disk).\n";
   return text;
 }
 

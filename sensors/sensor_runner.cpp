@@ -8,6 +8,7 @@
 
 #include "common/alert.h"
 #include "common/numbers.h"
+#include "sensors/sensor_timeout.h"
 
 namespace vx {
 
@@ -30,6 +31,12 @@ std::string commandProcessor(Machine& machine) {
   return "/bin/sh";
 }
 
+// The time limit of a command; start-up has refused a value that does not read, so here it is simply none.
+std::int64_t commandLimitMs(Machine& machine) {
+  const std::optional<std::string> value = machine.environment(kSensorTimeoutVariable);
+  return parseSensorTimeout(value ? std::optional<std::string_view>(*value) : std::nullopt).limit_ms;
+}
+
 }  // namespace
 
 std::int32_t SensorRunner::secondsNow() {
@@ -38,7 +45,8 @@ std::int32_t SensorRunner::secondsNow() {
 
 ExitCapture SensorRunner::runCommandField(const std::string& command) {
   capture_.armExitCapture();
-  capture_.exitCodeHook(exitAnswerOf(machine_.runCommand(commandProcessor(machine_), command)));
+  capture_.exitCodeHook(
+      exitAnswerOf(machine_.runCommand(commandProcessor(machine_), command, commandLimitMs(machine_))));
   return capture_.takeExitCapture();
 }
 
