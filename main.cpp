@@ -1,5 +1,7 @@
 // vantorix: wires the real machine, runs start-up, turns the end of the program into an exit status.
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "core/program.h"
@@ -7,6 +9,7 @@
 #include "platform/netware_shell.h"
 #include "platform/program_home.h"
 #include "platform/terminal/terminal_machine.h"
+#include "sensors/sensor_timeout.h"
 
 int main(int argc, char** argv) {
   vx::TerminalMachine machine;
@@ -28,6 +31,13 @@ int main(int argc, char** argv) {
   // Configuration is checked before the terminal is touched.
   if (const vx::HomeChoice home = vx::chooseHome(machine.environment("VANTORIX_HOME")); !home.fault.empty()) {
     std::fprintf(stderr, "vantorix: %s\n", home.fault.c_str());
+    return 1;
+  }
+  const char* timeout = std::getenv(vx::kSensorTimeoutVariable);
+  if (const vx::SensorTimeout limit =
+          vx::parseSensorTimeout(timeout != nullptr ? std::optional<std::string_view>(timeout) : std::nullopt);
+      !limit.fault.empty()) {
+    std::fprintf(stderr, "vantorix: %s\n", limit.fault.c_str());
     return 1;
   }
   if (std::string fault = vx::loadShellFromEnvironment(machine); !fault.empty()) {

@@ -108,6 +108,10 @@ std::string helpText(std::string_view executablePath, std::string_view homeFolde
       "                  with VANTORIX_ALERT_KIND (servers, sensors) and VANTORIX_ALERT_COUNT set; its\n"
       "                  output is discarded, one runs at a time, ended after 60 s;\n"
       "                  e.g. VANTORIX_ALERT='logger -t vantorix'\n"
+      "  VANTORIX_SENSOR_TIMEOUT\n"
+      "                  the longest a sensor command may run, in whole seconds (> 0); a command still\n"
+      "                  running then is interrupted as by Ctrl-C, then ended (SIGTERM, SIGKILL a second\n"
+      "                  later), and shows red; unset: no limit\n"
       "  TERM            the terminal type\n"
       "\n"
       "Program folder: " +
@@ -116,9 +120,10 @@ std::string helpText(std::string_view executablePath, std::string_view homeFolde
       "  (SENSORS.CFG) and the recordings (mmddyy.CPU, mmddyy.VOL): it must be writable by the user.\n"
       "\n"
       "Exit status: 0 when ended with Alt+X, the menu's Exit or /?; 1 when it stops with a message\n"
-      "(VANTORIX_HOME or a file of the program folder, the terminal, no console rights, too many windows);\n"
-      "2 for a network description that does not read; 70 for an unexpected failure; 128 + the number of\n"
-      "the signal that ended it.\n";
+      "(VANTORIX_HOME or a file of the program folder, the terminal, no console rights, too many windows,\n"
+      "a time limit that does not read); 2 for a network description that does not read; 70 for an\n"
+      "unexpected failure; 128 + the number of the signal that ended it (SIGXFSZ is ignored: a write\n"
+      "past the file size limit fails as on a full disk).\n";
   return text;
 }
 

@@ -35,6 +35,7 @@ struct ProcessOutcome {
   bool signalled = false; // the processor was ended by a signal
   int exitCode = 0;       // its exit status when it ended normally
   int signal = 0;         // the signal when signalled
+  bool timedOut = false;  // ended because it ran past its time limit
 };
 
 class Machine {
@@ -88,10 +89,11 @@ class Machine {
   // The running executable's own path, links resolved.
   virtual std::string executablePath() = 0;
 
-  // Runs `processor -c commandLine` with standard input from /dev/null; what it writes goes onto the page as
-  // console text; Ctrl-C typed meanwhile interrupts it; other keys stay queued. Implemented once for both
-  // machines in platform/command_runner.cpp.
-  ProcessOutcome runCommand(const std::string& processor, const std::string& commandLine);
+  // Runs `processor -c commandLine` with standard input from /dev/null and the folders of monitoring plugins
+  // at the end of PATH; what it writes goes onto the page as console text; Ctrl-C typed meanwhile interrupts
+  // it; other keys stay queued. limit_ms > 0: a command still running after that long is ended and the
+  // outcome says it timed out. Implemented once for both machines in platform/command_runner.cpp.
+  ProcessOutcome runCommand(const std::string& processor, const std::string& commandLine, std::int64_t limit_ms = 0);
 
   // The command processor of command lines: COMSPEC names it; without it, or with it empty, the system shell.
   std::string commandProcessor() {

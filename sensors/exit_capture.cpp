@@ -18,6 +18,8 @@ ExitCapture signalAnswer(int signal) {
 
 ExitCapture exitAnswerOf(const ProcessOutcome& outcome) {
   if (!outcome.started) return ExitCapture{kAbnormalEnd, 0};
+  // A check ended for running too long is critical, however its processor took the end.
+  if (outcome.timedOut) return ExitCapture{kAbnormalEnd, 0};
   if (outcome.signalled) return signalAnswer(outcome.signal);
   if (outcome.exitCode >= 129 && outcome.exitCode <= 192) return signalAnswer(outcome.exitCode - 128);
   return ExitCapture{kNormalEnd, static_cast<std::uint8_t>(outcome.exitCode & 0xFF)};

@@ -14,7 +14,8 @@ struct ExitCapture {
 
 // The answer a command's end gives to the capture: a normal exit is type 0 with its code; an end by SIGINT is
 // type 1, by another signal type 2. A processor's own exit status 129-192 is a child it lost to signal
-// status - 128, read the same way. A processor that never started is an abnormal end.
+// status - 128, read the same way. A processor that never started, or a command ended for running past its
+// time limit, is an abnormal end.
 ExitCapture exitAnswerOf(const ProcessOutcome& outcome);
 
 class ExitCodeCapture {

@@ -9,6 +9,7 @@
 
 #include "common/alert.h"
 #include "common/numbers.h"
+#include "sensors/sensor_timeout.h"
 
 namespace vx {
 
@@ -24,6 +25,12 @@ constexpr std::array<SensorPlace, 7> kPlaces{{{0, 0}, {2, 13}, {16, 12}, {29, 12
 constexpr int kSecondsPerDay = 86400;
 constexpr char kSolidBlock = static_cast<char>(219);
 
+// The time limit of a command; start-up has refused a value that does not read, so here it is simply none.
+std::int64_t commandLimitMs(Machine& machine) {
+  const std::optional<std::string> value = machine.environment(kSensorTimeoutVariable);
+  return parseSensorTimeout(value ? std::optional<std::string_view>(*value) : std::nullopt).limit_ms;
+}
+
 }  // namespace
 
 std::int32_t SensorRunner::secondsNow() {
@@ -32,7 +39,8 @@ std::int32_t SensorRunner::secondsNow() {
 
 ExitCapture SensorRunner::runCommandField(const std::string& command) {
   capture_.armExitCapture();
-  capture_.exitCodeHook(exitAnswerOf(machine_.runCommand(machine_.commandProcessor(), command)));
+  capture_.exitCodeHook(
+      exitAnswerOf(machine_.runCommand(machine_.commandProcessor(), command, commandLimitMs(machine_))));
   return capture_.takeExitCapture();
 }
 

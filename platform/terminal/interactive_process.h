@@ -7,8 +7,8 @@
 namespace vx {
 
 // Starts processor with no arguments (argv[0] its name; a name without a slash is looked up in PATH) on the
-// terminal behind inFd and outFd (they become its standard input, and output and error, when they are not
-// already) and waits for it to end. The processor gets the default handling of every signal;
+// terminal behind inFd and outFd (inFd becomes its standard input, outFd its output and error; it gets no other
+// descriptor of this process) and waits for it to end. The processor gets the default handling of every signal;
 // meanwhile this process ignores SIGINT and SIGQUIT, so a Ctrl-C typed in the shell ends nothing here.
 // Afterwards this process group has the terminal's foreground again, whatever the shell did with it.
 // started is false when the processor could not be run at all.

@@ -1,5 +1,6 @@
 #include "platform/terminal/presenter.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -126,8 +127,10 @@ void useUtf8Locale() {
 
 Presenter::Presenter(int inFd, int outFd, const char* terminalType) : outFd_(outFd) {
   useUtf8Locale();
-  const int outCopy = dup(outFd);
-  const int inCopy = dup(inFd);
+  // The library's own copies of the terminal's descriptors, closed on exec: no program started from here
+  // reaches the terminal through them.
+  const int outCopy = fcntl(outFd, F_DUPFD_CLOEXEC, 0);
+  const int inCopy = fcntl(inFd, F_DUPFD_CLOEXEC, 0);
   out_ = outCopy >= 0 ? fdopen(outCopy, "w") : nullptr;
   in_ = inCopy >= 0 ? fdopen(inCopy, "r") : nullptr;
   if (out_ == nullptr || in_ == nullptr) return;

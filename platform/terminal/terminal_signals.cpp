@@ -15,8 +15,16 @@
 namespace vx {
 namespace {
 
-constexpr std::array<int, 4> kEnding = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-constexpr std::array<int, 4> kCrash = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT};
+// Every signal whose default action ends the process is one of three kinds here. The ending signals end the
+// program as SIGTERM does: the main flow gives the terminal back, ends a running command and exits with 128 +
+// the signal (the real-time signals, SIGRTMIN to SIGRTMAX, are ending signals too). The crash signals come from
+// a fault of the program itself, where the main flow cannot go on: the handler restores and the signal ends
+// the process. SIGXFSZ alone is ignored: a write past the file size limit then fails with EFBIG, and the file
+// operation that made it fails as on a full disk (a recording loses its record, monitoring goes on).
+constexpr std::array<int, 15> kEnding = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGUSR1,   SIGUSR2, SIGPIPE, SIGALRM,
+                                         SIGVTALRM, SIGPROF, SIGXCPU, SIGTRAP, SIGIO, SIGPWR, SIGSTKFLT};
+constexpr std::array<int, 6> kCrash = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL, SIGSYS};
+constexpr int kIgnored = SIGXFSZ;
 constexpr char kResizeByte = 'W';
 constexpr char kEndingByte = 'E';
 constexpr char kContinueByte = 'C';
@@ -32,7 +40,9 @@ struct HandlerState {
   volatile std::sig_atomic_t held = 0;
   std::array<char, 512> restore{};
   volatile std::size_t restoreLength = 0;
-  std::array<struct sigaction, kEnding.size()> previousEnding{};
+  std::array<struct sigaction, NSIG> previousEnding{};  // by signal number
+  std::array<bool, NSIG> endingInstalled{};
+  struct sigaction previousIgnored {};
   std::array<struct sigaction, kCrash.size()> previousCrash{};
   std::array<bool, kCrash.size()> crashInstalled{};
   struct sigaction previousResize {};
@@ -121,7 +131,14 @@ SignalWatch::SignalWatch(int ttyFd) {
     state.wakeWrite = fds[1];
   }
   const struct sigaction ending = action(onEnding, SA_RESTART);
-  for (std::size_t i = 0; i < kEnding.size(); ++i) sigaction(kEnding[i], &ending, &state.previousEnding[i]);
+  const auto installEnding = [&](int sig) {
+    state.endingInstalled[static_cast<std::size_t>(sig)] =
+        sigaction(sig, &ending, &state.previousEnding[static_cast<std::size_t>(sig)]) == 0;
+  };
+  for (int sig : kEnding) installEnding(sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) installEnding(sig);
+  const struct sigaction ignore = action(SIG_IGN, 0);
+  sigaction(kIgnored, &ignore, &state.previousIgnored);
   const struct sigaction resize = action(onResize, SA_RESTART);
   sigaction(SIGWINCH, &resize, &state.previousResize);
   // a suspend that was ignored when the program started (no job control) stays ignored
@@ -161,7 +178,12 @@ SignalWatch::~SignalWatch() {
   state.altStackInstalled = false;
   sigaction(SIGWINCH, &state.previousResize, nullptr);
   state.held = 0;
-  for (std::size_t i = 0; i < kEnding.size(); ++i) sigaction(kEnding[i], &state.previousEnding[i], nullptr);
+  sigaction(kIgnored, &state.previousIgnored, nullptr);
+  for (int sig = 1; sig < NSIG; ++sig) {
+    const auto i = static_cast<std::size_t>(sig);
+    if (state.endingInstalled[i]) sigaction(sig, &state.previousEnding[i], nullptr);
+    state.endingInstalled[i] = false;
+  }
   if (state.wakeRead >= 0) close(state.wakeRead);
   if (state.wakeWrite >= 0) close(state.wakeWrite);
   state.wakeRead = state.wakeWrite = state.ttyFd = -1;

@@ -1,7 +1,9 @@
 #pragma once
 // Signals while the program owns the terminal. A resize (SIGWINCH) and the ending signals (SIGTERM, SIGHUP,
-// SIGINT, SIGQUIT) only wake the machine's wait through a pipe; the machine acts on them in the main flow,
-// where the terminal is given back the ordinary way. Should a second ending signal come before the first is
+// SIGINT, SIGQUIT and every other signal whose default action would end the program, listed in the source,
+// but the crash signals and SIGXFSZ, which is ignored so that a write past the file size limit only fails)
+// only wake the machine's wait through a pipe; the machine acts on them in the main flow, where the terminal
+// is given back the ordinary way. Should a second ending signal come before the first is
 // acted on, or a crash signal come at all, the handler restores the terminal itself (raw bytes and the saved
 // terminal modes, nothing else), ends a running command's process group, and the process ends.
 //

@@ -37,6 +37,14 @@
 #                                 command, blank-padded
 #   half_second_sampling          writes $work/VANTORIX.CFG: every field 0 (its default) but a sample interval of
 #                                 half a second, so the sensors run at the end of every pass
+#   twenty_second_sampling        the same with a sample interval of 20 seconds: the sensors run once at the start
+#                                 and then leave the monitor alone for a while
+#   cells ROW                     the ANSI background (0-7, d the default) and the character of each cell of the
+#                                 pane's row ROW, one cell per line
+#   bar_colour                    the one background of sensor 1's bar (row 24, columns 2-14), or "mixed"
+#   child_of PID NAME [SECONDS]   waits for a process NAME among the children and grandchildren of PID and prints
+#                                 its pid; status 1 if none came
+#   descriptors PID               the open descriptors of PID, one "number target" per line (pipe:[n] as pipe)
 
 e2e_setup() {
   if ! command -v tmux >/dev/null 2>&1; then
@@ -123,6 +131,85 @@ sensor_record() { printf '%-10.10s%-50.50s' "$1" "$2"; }
 half_second_sampling() {
   printf '\0%.0s' $(seq 28) >"$work/VANTORIX.CFG"
   printf '\0\0\0\077' >>"$work/VANTORIX.CFG"
+}
+
+twenty_second_sampling() {
+  printf '\0%.0s' $(seq 30) >"$work/VANTORIX.CFG"
+  printf '\240\101' >>"$work/VANTORIX.CFG"
+}
+
+# Background colour (ANSI 0-7, or d for the default) and character of every cell of one pane row, one per line.
+cells() {
+  tmx capture-pane -p -e -N ${pane_target:+-t "$pane_target"} -S "$(($1 - 1))" -E "$(($1 - 1))" | awk '
+    # A 256-colour palette entry as the nearest of the eight ANSI colours (VGA shades, ANSI order).
+    function ansi(n,    r, g, b, lv, best, bd, k, d) {
+      if (n < 8) return n
+      if (n < 16) return n - 8
+      if (n >= 232) { r = g = b = 8 + 10 * (n - 232) }
+      else {
+        split("0 95 135 175 215 255", lv, " ")
+        n -= 16; r = lv[int(n / 36) + 1]; g = lv[int(n / 6) % 6 + 1]; b = lv[n % 6 + 1]
+      }
+      best = 0; bd = -1
+      for (k = 0; k < 8; k++) {
+        d = (r - vr[k]) ^ 2 + (g - vg[k]) ^ 2 + (b - vb[k]) ^ 2
+        if (bd < 0 || d < bd) { bd = d; best = k }
+      }
+      return best
+    }
+    BEGIN {
+      bg = "d"
+      split("0 170 0 170 0 170 0 170", t, " "); for (k = 0; k < 8; k++) vr[k] = t[k + 1]
+      split("0 0 170 85 0 0 170 170", t, " "); for (k = 0; k < 8; k++) vg[k] = t[k + 1]
+      split("0 0 0 0 170 170 170 170", t, " "); for (k = 0; k < 8; k++) vb[k] = t[k + 1]
+    }
+    {
+      line = $0
+      while (length(line) > 0) {
+        if (substr(line, 1, 2) == "\033[") {
+          end = match(line, /[A-Za-z]/)
+          params = substr(line, 3, end - 3); cmd = substr(line, end, 1); line = substr(line, end + 1)
+          if (cmd != "m") continue
+          n = split(params, p, ";"); if (n == 0) { bg = "d"; continue }
+          for (i = 1; i <= n; i++) {
+            v = p[i] + 0
+            if (p[i] == "" || v == 0) bg = "d"
+            else if (v >= 40 && v <= 47) bg = v - 40
+            else if (v >= 100 && v <= 107) bg = v - 100
+            else if (v == 49) bg = "d"
+            else if ((v == 38 || v == 48) && p[i + 1] == 5) { if (v == 48) bg = ansi(p[i + 2] + 0); i += 2 }
+            else if ((v == 38 || v == 48) && p[i + 1] == 2) i += 4
+          }
+          continue
+        }
+        ch = substr(line, 1, 1); line = substr(line, 2)
+        # A multi-byte UTF-8 glyph is one cell.
+        if (ch ~ /[\300-\377]/) { while (length(line) > 0 && substr(line, 1, 1) ~ /[\200-\277]/) { ch = ch substr(line, 1, 1); line = substr(line, 2) } }
+        print bg " " ch
+      }
+    }'
+}
+
+bar_colour() {
+  local colours
+  colours=$(cells 24 | sed -n '2,14p' | cut -d' ' -f1 | sort -u)
+  if [ "$(wc -l <<<"$colours")" -eq 1 ]; then echo "$colours"; else echo mixed; fi
+}
+
+child_of() {
+  local deadline=$((SECONDS + ${3:-15})) pid
+  until pid=$(pgrep -x "$2" -P "$(pgrep -P "$1" | tr '\n' ',')$1" | head -1) && [ -n "$pid" ]; do
+    ((SECONDS <= deadline)) || return 1
+    sleep 0.1
+  done
+  echo "$pid"
+}
+
+descriptors() {
+  local f
+  for f in /proc/"$1"/fd/*; do
+    echo "${f##*/} $(readlink "$f" | sed 's/^pipe:\[[0-9]*\]$/pipe/')"
+  done | sort -n
 }
 
 running() {

@@ -27,58 +27,6 @@ size=$(wc -c <"$work/SENSORS.CFG")
 tmx new-session -d -x 80 -y 25 -s e2e "cd '$work' && exec ./vantorix /D"
 pane_target=e2e
 
-# Background colour (ANSI 0-7, or d for the default) and character of every cell of one pane row, one per line.
-cells() {
-  tmx capture-pane -p -e -N -t e2e -S "$(($1 - 1))" -E "$(($1 - 1))" | awk '
-    # A 256-colour palette entry as the nearest of the eight ANSI colours (VGA shades, ANSI order).
-    function ansi(n,    r, g, b, lv, best, bd, k, d) {
-      if (n < 8) return n
-      if (n < 16) return n - 8
-      if (n >= 232) { r = g = b = 8 + 10 * (n - 232) }
-      else {
-        split("0 95 135 175 215 255", lv, " ")
-        n -= 16; r = lv[int(n / 36) + 1]; g = lv[int(n / 6) % 6 + 1]; b = lv[n % 6 + 1]
-      }
-      best = 0; bd = -1
-      for (k = 0; k < 8; k++) {
-        d = (r - vr[k]) ^ 2 + (g - vg[k]) ^ 2 + (b - vb[k]) ^ 2
-        if (bd < 0 || d < bd) { bd = d; best = k }
-      }
-      return best
-    }
-    BEGIN {
-      bg = "d"
-      split("0 170 0 170 0 170 0 170", t, " "); for (k = 0; k < 8; k++) vr[k] = t[k + 1]
-      split("0 0 170 85 0 0 170 170", t, " "); for (k = 0; k < 8; k++) vg[k] = t[k + 1]
-      split("0 0 0 0 170 170 170 170", t, " "); for (k = 0; k < 8; k++) vb[k] = t[k + 1]
-    }
-    {
-      line = $0
-      while (length(line) > 0) {
-        if (substr(line, 1, 2) == "\033[") {
-          end = match(line, /[A-Za-z]/)
-          params = substr(line, 3, end - 3); cmd = substr(line, end, 1); line = substr(line, end + 1)
-          if (cmd != "m") continue
-          n = split(params, p, ";"); if (n == 0) { bg = "d"; continue }
-          for (i = 1; i <= n; i++) {
-            v = p[i] + 0
-            if (p[i] == "" || v == 0) bg = "d"
-            else if (v >= 40 && v <= 47) bg = v - 40
-            else if (v >= 100 && v <= 107) bg = v - 100
-            else if (v == 49) bg = "d"
-            else if ((v == 38 || v == 48) && p[i + 1] == 5) { if (v == 48) bg = ansi(p[i + 2] + 0); i += 2 }
-            else if ((v == 38 || v == 48) && p[i + 1] == 2) i += 4
-          }
-          continue
-        }
-        ch = substr(line, 1, 1); line = substr(line, 2)
-        # A multi-byte UTF-8 glyph is one cell.
-        if (ch ~ /[\300-\377]/) { while (length(line) > 0 && substr(line, 1, 1) ~ /[\200-\277]/) { ch = ch substr(line, 1, 1); line = substr(line, 2) } }
-        print bg " " ch
-      }
-    }'
-}
-
 # Expected backgrounds of the bar row, sensor by sensor (first column, width, ANSI background).
 #   green (0 on 2), yellow bar (14 on 0, solid blocks), red (0 on 4), cleared (1 on 3), red, empty (7 on 1)
 #   ANSI numbers the backgrounds 2 green, 0 black, 1 red, 6 cyan, 4 blue.

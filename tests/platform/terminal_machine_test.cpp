@@ -15,6 +15,7 @@
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -437,6 +438,52 @@ TEST(InteractiveProcess, ChildHasDefaultSignalsWhileTheParentIgnoresThem) {
   EXPECT_TRUE(viaPath.started);
   EXPECT_EQ(viaPath.exitCode, 1);
   EXPECT_FALSE(runInteractively((dir / "missing").string(), 0, 1).started);
+  std::filesystem::remove_all(dir);
+}
+
+// The descriptors of this process that a program started from it would inherit.
+std::set<int> inheritable() {
+  std::set<int> fds;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    const int fd = std::stoi(entry.path().filename().string());
+    const int flags = fcntl(fd, F_GETFD);
+    if (flags >= 0 && (flags & FD_CLOEXEC) == 0) fds.insert(fd);
+  }
+  return fds;
+}
+
+TEST(TerminalMachine, EveryDescriptorItOpensIsClosedOnExec) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  const std::set<int> before = inheritable();
+  TerminalMachine machine(pty.slave(), pty.slave(), "xterm-256color");
+  std::set<int> during;
+  runOnTerminal(machine, [&](Machine& m) {
+    m.present();
+    during = inheritable();
+  });
+  EXPECT_EQ(during, before);
+}
+
+TEST(InteractiveProcess, TheTerminalIsItsStandardThreeAndNothingElse) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  const auto dir = std::filesystem::temp_directory_path() / ("vx-shell-fds-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const auto script = dir / "lists-its-descriptors";
+  std::string links = "#!/bin/sh\nexec readlink";
+  for (int fd = 0; fd < 40; ++fd) links += " /proc/self/fd/" + std::to_string(fd);
+  std::ofstream(script) << links << "\n";  // readlink is quiet about the ones that are not open
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  // A descriptor of this process without close-on-exec, as a library might leave one.
+  const int stray = open("/dev/zero", O_RDONLY);
+  ASSERT_GE(stray, 3);
+  const ProcessOutcome out = runInteractively(script.string(), pty.slave(), pty.slave());
+  close(stray);
+  EXPECT_TRUE(out.started);
+  const std::string tty = ttyname(pty.slave());
+  // The listing itself goes to the terminal; readlink names only the descriptors that are open.
+  EXPECT_EQ(pty.seen(), tty + "\r\n" + tty + "\r\n" + tty + "\r\n");
   std::filesystem::remove_all(dir);
 }
 

@@ -76,5 +76,40 @@ TEST(SignalWatch, AStackOverflowStillGivesTheTerminalBack) {
   close(slave);
 }
 
+TEST(SignalWatch, EverySignalThatWouldEndTheProgramIsWatchedOrIgnored) {
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  // Each of these ends the program as SIGTERM does: the wait wakes and the main flow ends with 128 + it.
+  const int ending[] = {SIGTERM, SIGHUP,  SIGINT,   SIGQUIT, SIGUSR1, SIGUSR2,     SIGPIPE,   SIGALRM, SIGVTALRM,
+                        SIGPROF, SIGXCPU, SIGTRAP,  SIGIO,   SIGPWR,  SIGSTKFLT,   SIGRTMIN,  SIGRTMIN + 5, SIGRTMAX};
+  struct sigaction before[NSIG] = {};
+  for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, nullptr, &before[sig]);
+  for (int sig : ending) {
+    SignalWatch watch(slave);
+    raise(sig);
+    char byte = 0;
+    EXPECT_EQ(read(watch.wakeFd(), &byte, 1), 1) << "signal " << sig << " woke the wait";
+    EXPECT_EQ(watch.take().ending, sig);
+  }
+  {
+    // A write past the file size limit only fails: the signal it raises is ignored.
+    SignalWatch watch(slave);
+    raise(SIGXFSZ);
+    EXPECT_EQ(watch.take().ending, 0);
+  }
+  // Outside the watch every one of them has its action from before again.
+  for (int sig : ending) {
+    struct sigaction now {};
+    sigaction(sig, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, before[sig].sa_handler) << "signal " << sig;
+  }
+  struct sigaction fileSize {};
+  sigaction(SIGXFSZ, nullptr, &fileSize);
+  EXPECT_EQ(fileSize.sa_handler, before[SIGXFSZ].sa_handler);
+  close(master);
+  close(slave);
+}
+
 }  // namespace
 }  // namespace vx

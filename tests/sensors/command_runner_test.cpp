@@ -1,7 +1,11 @@
 // The command processor run on the headless machine: real processes, scripted keys.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <vector>
 
 #include <csignal>
 #include <filesystem>
@@ -120,6 +124,32 @@ TEST(CommandRunner, CtrlCTypedBeforeTheRunLeavesTheCommandAloneAndStaysQueued) {
   EXPECT_EQ(m.keys.pop(), PcKey::character('x'));
 }
 
+TEST(CommandRunner, RealFloodsNeverHoldTheRun) {
+  struct Case {
+    const char* what;
+    const char* command;
+    bool interrupted;  // Ctrl-C is typed at 100 ms and ends it
+  };
+  const Case cases[] = {
+      {"a command that never stops writing", "yes", true},
+      {"a program left writing after the command ended", "yes & sleep 0.2; exit 3", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessMachine m;
+    if (c.interrupted) m.typeAfter(100, PcKey::character(3));
+    const ProcessOutcome out = m.runCommand("/bin/sh", c.command);
+    ASSERT_TRUE(out.started);
+    if (c.interrupted) {
+      EXPECT_TRUE((out.signalled && out.signal == SIGINT) || out.exitCode == 130) << out.signal << " " << out.exitCode;
+    } else {
+      EXPECT_FALSE(out.signalled);
+      EXPECT_EQ(out.exitCode, 3);
+    }
+    EXPECT_EQ(m.page.rowText(24).substr(0, 2), "y ") << "the page ends with the flood's last lines";
+  }
+}
+
 // A process that is still there: not gone and not a zombie waiting for its parent (init in a container may be
 // slow to reap the orphans).
 bool running(pid_t pid) {
@@ -207,6 +237,49 @@ TEST(CommandRunner, SignalHandlersEndTheRunningGroupThroughItsSlot) {
     EXPECT_TRUE(out.signalled || out.exitCode >= 128) << out.exitCode;
     EXPECT_EQ(runningCommand(), 0);
   }
+  std::filesystem::remove(pidFile);
+}
+
+// The descriptors a process has open: number and what each leads to.
+std::string descriptorsOf(pid_t pid) {
+  std::string list;
+  const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
+  std::vector<int> numbers;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    numbers.push_back(std::stoi(entry.path().filename().string()));
+  std::sort(numbers.begin(), numbers.end());
+  for (int fd : numbers) {
+    std::error_code ignored;
+    const std::string target = std::filesystem::read_symlink(folder + "/" + std::to_string(fd), ignored).string();
+    list += std::to_string(fd) + " " + (target.rfind("pipe:", 0) == 0 ? std::string("pipe") : target) + "\n";
+  }
+  return list;
+}
+
+std::string commOf(pid_t pid) {
+  std::string comm;
+  std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/comm"), comm);
+  return comm;
+}
+
+TEST(CommandRunner, CommandGetsExactlyItsThreeDescriptors) {
+  // A descriptor of this process without close-on-exec, as a library might leave one: the command sees none
+  // of them either.
+  const int stray = ::open("/dev/zero", O_RDONLY);
+  ASSERT_GE(stray, 3);
+  const std::string pidFile = std::filesystem::temp_directory_path() / ("vx-fds-" + std::to_string(getpid()));
+  std::filesystem::remove(pidFile);
+  WatchedMachine m;
+  m.pidFile = pidFile;
+  std::string seen;
+  m.during = [&](pid_t pid) {
+    for (int i = 0; i < 1000 && commOf(pid) != "sleep"; ++i) ::usleep(10'000);
+    seen = descriptorsOf(pid);
+    m.typeAfter(0, PcKey::character(3));
+  };
+  m.runCommand("/bin/sh", "echo $$ >\"" + pidFile + "\"; exec sleep 30");
+  EXPECT_EQ(seen, "0 /dev/null\n1 pipe\n2 pipe\n");
+  ::close(stray);
   std::filesystem::remove(pidFile);
 }
 

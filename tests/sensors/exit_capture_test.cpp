@@ -29,6 +29,8 @@ TEST(ExitCapture, AnswerOfEachWayACommandEnds) {
       {{true, true, 0, SIGKILL}, {2, SIGKILL}},
       {{true, true, 0, SIGSEGV}, {2, SIGSEGV}},
       {{false, false, 0, 0}, {2, 0}},        // never started: an abnormal end, never "ok"
+      {{true, false, 0, 0, true}, {2, 0}},   // past its time limit: critical, however the processor ended
+      {{true, true, 0, SIGINT, true}, {2, 0}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(exitAnswerOf(c.outcome), c.answer)

@@ -1,6 +1,11 @@
 // The sensor runner on the headless machine with real commands through /bin/sh.
 #include <unistd.h>
 
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 #include "tests/sensors/sensor_fixture.h"
 
 namespace vx {
@@ -21,6 +26,18 @@ std::vector<std::pair<int, int>> toneShape(const std::vector<ToneRecord>& tones)
 const std::vector<std::pair<int, int>> kAlert = {{700, 1}, {32767, 2}, {700, 1}};
 
 using SensorRunnerTest = testing::SensorProgram;
+
+// Waits, with a generous limit, for a process to be gone (a zombie waiting for its reaper counts as gone).
+bool goneSoon(pid_t pid) {
+  const auto running = [pid] {
+    std::string stat;
+    std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/stat"), stat);
+    const auto close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z' && stat[close + 2] != 'X';
+  };
+  for (int i = 0; i < 1000 && running(); ++i) ::usleep(10'000);
+  return !running();
+}
 
 TEST_F(SensorRunnerTest, AllSensorsUndefinedBlankBothRowsAndStillRecord) {
   setSensor(3, "EMPTY", "");  // a title alone does not define a sensor
@@ -230,6 +247,37 @@ TEST_F(SensorRunnerTest, RealMonitoringPluginsAsSensors) {
   EXPECT_TRUE(span(24, 16, 12, kBlank, kRed));    // CRITICAL is 2
   EXPECT_TRUE(span(24, 29, 12, kBlank, kGreen));  // OK is 0
   EXPECT_EQ(p->sensors.lastTroubleCount, 2);
+}
+
+TEST_F(SensorRunnerTest, PluginsRunWithoutTheirFolderInTheCommand) {
+  if (::access("/usr/lib/nagios/plugins/check_dummy", X_OK) != 0) GTEST_SKIP() << "monitoring-plugins not installed";
+  setSensor(1, "WARN", "check_dummy 1 busy");
+  setSensor(2, "OK", "check_dummy 0 >/dev/null");
+  p->sensors.runSensors(true);
+  EXPECT_TRUE(span(24, 2, 13, kSolid, kYellow));
+  EXPECT_TRUE(span(24, 16, 12, kBlank, kGreen));
+}
+
+TEST_F(SensorRunnerTest, CommandPastTheTimeLimitIsEndedRedWithItsWholeGroup) {
+  m.env["VANTORIX_SENSOR_TIMEOUT"] = "2";
+  // Each look at the keys moves the clock a quarter of a second: the limit comes after a few real moments.
+  m.onWait = [](HeadlessMachine& hm) { hm.advanceMs(250); };
+  const std::string pidFile = "/tmp/vxh" + std::to_string(::getpid());
+  std::filesystem::remove(pidFile);
+  setSensor(1, "HUNG", "trap '' 2 15;sleep 30&echo $!>/tmp/vxh$PPID;wait");
+  setSensor(2, "QUICK", "exit 1");
+  const std::int64_t start = m.nowMs();
+  p->sensors.runSensors(true);
+  EXPECT_TRUE(span(24, 2, 13, kBlank, kRed));
+  EXPECT_TRUE(span(24, 16, 12, kSolid, kYellow)) << "the next command runs as ever";
+  EXPECT_EQ(p->sensors.lastTroubleCount, 2);
+  // Ignoring SIGINT and SIGTERM, the command lasted until the SIGKILL a second after the limit.
+  EXPECT_GE(m.nowMs() - start, 3000);
+  pid_t sleeper = 0;
+  std::ifstream(pidFile) >> sleeper;
+  ASSERT_GT(sleeper, 0);
+  EXPECT_TRUE(goneSoon(sleeper)) << "the background sleep " << sleeper << " is left";
+  std::filesystem::remove(pidFile);
 }
 
 TEST_F(SensorRunnerTest, FortyThreeLineModeUsesItsSensorRow) {
