@@ -55,9 +55,15 @@ std::string volumeName(const VolumeInfo& v) {
   return trimRight(name.substr(first));
 }
 
-int drawVolume(Program& p, const PanelFigures& f, const VolumeInfo& vol, int column, bool netWare3) {
+// A volume slot nothing filled: a name of zero bytes or of blanks.
+bool volumeThere(const VolumeInfo& vol) {
   const std::string name = volumeName(vol);
-  if (name.empty() || name[0] == '\0') return 0;  // a volume slot nothing filled: its block is not touched
+  return !name.empty() && name[0] != '\0';
+}
+
+int drawVolume(Program& p, const PanelFigures& f, const VolumeInfo& vol, int column, bool netWare3) {
+  if (!volumeThere(vol)) return 0;
+  const std::string name = volumeName(vol);
   const int R = f.rowBase;
   const SettingsRecord& s = *f.settings;
   int breaches = 0;
@@ -102,11 +108,12 @@ int drawPanelBody(Program& p, const PanelFigures& f, bool netWare3) {
   const SettingsRecord& s = *f.settings;
   int breaches = 0;
 
-  // Average strictly above the threshold; alarm before warning.
-  if (f.avg > s.cpuAlarm) {
+  // Average strictly above the threshold; alarm before warning. No average yet compares as 0.
+  const std::int16_t avg = f.avg.value_or(0);
+  if (avg > s.cpuAlarm) {
     drawStrip(p, R + 4, 2, 13, Strip::Alarm);
     ++breaches;
-  } else if (f.avg > s.cpuWarning) {
+  } else if (avg > s.cpuWarning) {
     drawStrip(p, R + 4, 2, 13, Strip::Warning);
     ++breaches;
   } else {
@@ -115,12 +122,19 @@ int drawPanelBody(Program& p, const PanelFigures& f, bool netWare3) {
 
   p.screen.printAt(R + 2, 2, kFigureAttr, std::string(13, ' '));
   consoleText(p, R + 2, 2, kFigureAttr, " Util:");
-  p.machine.console.write(netWare3 ? "  -" : formatPicture(f.u, Picture::Int3));
+  p.machine.console.write(netWare3 || !f.u ? "  -" : formatPicture(*f.u, Picture::Int3));
 
   p.screen.printAt(R + 3, 2, kFigureAttr, std::string(13, ' '));
   consoleText(p, R + 3, 2, kFigureAttr, "  Avg:");
-  p.machine.console.write(netWare3 ? "  -" : formatPicture(f.avg, Picture::Int3));
+  p.machine.console.write(netWare3 || !f.avg ? "  -" : formatPicture(*f.avg, Picture::Int3));
 
+  // A volume that is not there leaves a blank block. The blanks go first, so the long name of a neighbour drawn
+  // after them is never cut.
+  for (int v = 0; v < 5; ++v) {
+    if (volumeThere((*f.volumes)[static_cast<std::size_t>(v)])) continue;
+    for (int row = R + 1; row <= R + 4; ++row)
+      p.screen.printAt(row, volumeColumn(v), kBackgroundAttr, std::string(12, ' '));
+  }
   for (int v = 0; v < 5; ++v)
     breaches += drawVolume(p, f, (*f.volumes)[static_cast<std::size_t>(v)], volumeColumn(v), netWare3);
   return breaches;
