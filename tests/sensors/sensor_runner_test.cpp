@@ -190,6 +190,21 @@ TEST_F(SensorRunnerTest, IntervalsOfADayOrMoreElapseAcrossMonthsAndYears) {
   }
 }
 
+TEST_F(SensorRunnerTest, ClockSetBackBeforeTheLastRunRunsAtOnce) {
+  // An hour back on the same day, and a day back: neither waits for the clock to catch up.
+  struct Case { int day, hour; };
+  for (const Case& c : std::vector<Case>{{12, 9}, {11, 10}}) {
+    SCOPED_TRACE(std::to_string(c.day) + " Dec " + std::to_string(c.hour) + ":00");
+    setSensor(1, "S", "exit 0");
+    m.setTime(1992, 12, 12, 10, 0, 0);
+    p->sensors.runSensors(true);
+    setSensor(1, "S", "exit 2");
+    m.setTime(1992, 12, c.day, c.hour, 0, 0);
+    p->sensors.runSensors(false);
+    EXPECT_TRUE(span(24, 2, 13, kBlank, kRed));
+  }
+}
+
 TEST_F(SensorRunnerTest, ClockReadingIsRoundedHalfToEvenAndTakenAnewAtTheEnd) {
   // With no sensor defined no time passes during the run.
   m.advanceMs(500);  // 10:00:00.5 rounds to 36000
