@@ -2,6 +2,7 @@
 // The monitor loop, the server panels and the demo data.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,12 @@ class DemoRandom {
   std::uint64_t state_ = 0x853C49E6748FEA9BULL;
 };
 
-// The running average of one server after a sample u: the count grows in 16 bits, the sum in double; the
-// slot starts again at the sample when the count wraps to 0 or the mean turns negative.
+// The running average of one server after a sample u: the integer mean of every sample since start-up. The
+// count and the sum last for years of passes; should the count still come to its end (it wraps to 0 or below)
+// the slot starts again at the sample.
 std::int16_t addUtilizationSample(ServerSlot& slot, std::int16_t u);
+// The average as it stands, for a turn whose reading did not come back; none before the first sample.
+std::optional<std::int16_t> heldAverage(const ServerSlot& slot);
 
 // The clock text at row 1, column 72: nine characters, " 9:05 AM ".
 std::string clockText(int hour, int minute);
@@ -56,6 +60,9 @@ class Monitor {
   Program& prog_;
   // What the pass found in trouble, one line each, for the alert command.
   std::vector<std::string> trouble_;
+  // The server list fell back to the demo servers (the shell no longer answered when it was built): their
+  // figures are demo figures.
+  bool demoList_ = false;
   // The last utilization read; a NetWare 3 server's turn leaves it as it was (the panel shows "-" then).
   std::int16_t u_ = 0;
 };

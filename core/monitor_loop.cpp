@@ -21,9 +21,9 @@ constexpr std::int64_t kLongestTimedWaitSeconds = 131072;  // from here on the r
 }  // namespace
 
 std::int16_t addUtilizationSample(ServerSlot& slot, std::int16_t sample) {
-  slot.sampleCount = static_cast<std::int16_t>(static_cast<std::uint16_t>(slot.sampleCount) + 1U);
+  slot.sampleCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(slot.sampleCount) + 1U);
   slot.utilizationSum += sample;
-  if (slot.sampleCount != 0) {
+  if (slot.sampleCount > 0) {
     const std::int64_t quotient = roundHalfEven(slot.utilizationSum) / slot.sampleCount;
     if (quotient >= 0 && quotient <= INT16_MAX) return static_cast<std::int16_t>(quotient);
   }
@@ -31,6 +31,13 @@ std::int16_t addUtilizationSample(ServerSlot& slot, std::int16_t sample) {
   slot.sampleCount = 1;
   slot.utilizationSum = sample;
   return sample;
+}
+
+std::optional<std::int16_t> heldAverage(const ServerSlot& slot) {
+  if (slot.sampleCount <= 0) return std::nullopt;
+  const std::int64_t quotient = roundHalfEven(slot.utilizationSum) / slot.sampleCount;
+  if (quotient < 0 || quotient > INT16_MAX) return std::nullopt;
+  return static_cast<std::int16_t>(quotient);
 }
 
 std::string clockText(int hour, int minute) {
@@ -63,6 +70,7 @@ void Monitor::buildServerList() {
   if (!nw.netWareShellLoaded()) {
     // The shell went away since start-up: the demo servers, without the introduction.
     buildDemoServers(false);
+    demoList_ = true;
     return;
   }
   for (int c = 1; c <= kConnections; ++c) {
@@ -102,33 +110,51 @@ void Monitor::serverTurn(int i) {
   const std::string name = trimRight(slot.name);
   volumes = VolumeTable{};
 
-  const bool simulated = prog_.status.demoMode || !nw.netWareShellLoaded();
+  // Demo servers get demo figures. A live server is asked; a shell that stopped answering fails every request,
+  // so its server shows what a failed request shows: -1 connections, no volumes, no utilization sample.
+  const bool demoFigures = prog_.status.demoMode || demoList_;
+  bool shellAnswers = true;
   if (prog_.status.demoMode) {
     fillDemoVolumes();
     slot.connectionsInUse = static_cast<float>(random.next() * 100);
-  } else if (!simulated) {
+  } else if (demoList_) {
+    slot.connectionsInUse = static_cast<float>(random.next() * 100);
+    fillDemoVolumes();
+  } else if (nw.netWareShellLoaded()) {
     slot.connectionsInUse = static_cast<float>(nw.getConnectionsInUse());
     nw.getVolumeStats(volumes);
   } else {
-    slot.connectionsInUse = static_cast<float>(random.next() * 100);
-    fillDemoVolumes();
+    shellAnswers = false;
+    slot.connectionsInUse = -1;
   }
   const int rowBase = 2 + 5 * (i - 1);
 
   // The version is asked in demo mode too; without a shell it answers no.
   const bool netWare3 = nw.isNetWare3();
-  if (simulated) {
+  std::optional<std::int16_t> shownU = u_;
+  std::optional<std::int16_t> avg = 0;
+  if (demoFigures) {
     u_ = static_cast<std::int16_t>(roundHalfEven(random.next() * 100));
+    shownU = u_;
+    if (!netWare3) avg = addUtilizationSample(slot, u_);
   } else if (!netWare3) {
-    const int reading = nw.getCpuUtilization();
-    u_ = static_cast<std::int16_t>(reading < 0 || reading > 100 ? 0 : reading);
+    const int reading = shellAnswers ? nw.getCpuUtilization() : -1;
+    if (reading < 0) {
+      // The reading did not come back: no sample, the average holds, the figure shows no reading.
+      shownU.reset();
+      avg = heldAverage(slot);
+    } else {
+      // A reading that came back above 100 counts as 0.
+      u_ = static_cast<std::int16_t>(reading > 100 ? 0 : reading);
+      shownU = u_;
+      avg = addUtilizationSample(slot, u_);
+    }
   }
-  const std::int16_t avg = netWare3 ? std::int16_t{0} : addUtilizationSample(slot, u_);
 
-  const PanelFigures figures{name, slot.connectionsInUse, u_, avg, rowBase, &volumes, &prog_.store.settings};
+  const PanelFigures figures{name, slot.connectionsInUse, shownU, avg, rowBase, &volumes, &prog_.store.settings};
   alertCount += drawServerPanel(prog_, figures, &trouble_);
   // A server that does not answer is named to the alert command too, though it adds no breach.
-  if (!simulated && slot.connectionsInUse < 0) {
+  if (!demoFigures && slot.connectionsInUse < 0) {
     trouble_.push_back((name.empty() ? "connection " + std::to_string(static_cast<int>(slot.connectionId)) : name) +
                        " not answering");
   }

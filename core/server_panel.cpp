@@ -72,10 +72,16 @@ std::string volumeName(const VolumeInfo& v) {
   return trimRight(name.substr(first));
 }
 
+// A volume slot nothing filled: a name of zero bytes or of blanks.
+bool volumeThere(const VolumeInfo& vol) {
+  const std::string name = volumeName(vol);
+  return !name.empty() && name[0] != '\0';
+}
+
 int drawVolume(Program& p, const PanelFigures& f, const VolumeInfo& vol, int column, bool netWare3,
                std::vector<std::string>* trouble) {
+  if (!volumeThere(vol)) return 0;
   const std::string name = volumeName(vol);
-  if (name.empty() || name[0] == '\0') return 0;  // a volume slot nothing filled: its block is not touched
   const int R = f.rowBase;
   const SettingsRecord& s = *f.settings;
   int breaches = 0;
@@ -122,26 +128,34 @@ int drawPanelBody(Program& p, const PanelFigures& f, bool netWare3, std::vector<
   const SettingsRecord& s = *f.settings;
   int breaches = 0;
 
-  // Average strictly above the threshold; alarm before warning.
-  const Strip cpu = f.avg > s.cpuAlarm ? Strip::Alarm : f.avg > s.cpuWarning ? Strip::Warning : Strip::Normal;
+  // Average strictly above the threshold; alarm before warning. No average yet compares as 0.
+  const std::int16_t avg = f.avg.value_or(0);
+  const Strip cpu = avg > s.cpuAlarm ? Strip::Alarm : avg > s.cpuWarning ? Strip::Warning : Strip::Normal;
   drawStrip(p, R + 4, 2, 13, cpu);
   if (cpu != Strip::Normal) {
     ++breaches;
     if (trouble != nullptr) {
       const float threshold = cpu == Strip::Alarm ? s.cpuAlarm : s.cpuWarning;
-      trouble->push_back(serverLabel(f) + " CPU " + levelWord(cpu) + ": average " + std::to_string(f.avg) + ", " +
+      trouble->push_back(serverLabel(f) + " CPU " + levelWord(cpu) + ": average " + std::to_string(avg) + ", " +
                          levelWord(cpu) + " above " + alertNumber(threshold, 2));
     }
   }
 
   p.screen.printAt(R + 2, 2, kFigureAttr, std::string(13, ' '));
   consoleText(p, R + 2, 2, kFigureAttr, " Util:");
-  p.machine.console.write(netWare3 ? "  -" : formatPicture(f.u, Picture::Int3));
+  p.machine.console.write(netWare3 || !f.u ? "  -" : formatPicture(*f.u, Picture::Int3));
 
   p.screen.printAt(R + 3, 2, kFigureAttr, std::string(13, ' '));
   consoleText(p, R + 3, 2, kFigureAttr, "  Avg:");
-  p.machine.console.write(netWare3 ? "  -" : formatPicture(f.avg, Picture::Int3));
+  p.machine.console.write(netWare3 || !f.avg ? "  -" : formatPicture(*f.avg, Picture::Int3));
 
+  // A volume that is not there leaves a blank block. The blanks go first, so the long name of a neighbour drawn
+  // after them is never cut.
+  for (int v = 0; v < 5; ++v) {
+    if (volumeThere((*f.volumes)[static_cast<std::size_t>(v)])) continue;
+    for (int row = R + 1; row <= R + 4; ++row)
+      p.screen.printAt(row, volumeColumn(v), kBackgroundAttr, std::string(12, ' '));
+  }
   for (int v = 0; v < 5; ++v)
     breaches += drawVolume(p, f, (*f.volumes)[static_cast<std::size_t>(v)], volumeColumn(v), netWare3, trouble);
   return breaches;

@@ -1,6 +1,7 @@
 #pragma once
 // One server's panel: the name row, the utilization rows, up to five volume blocks and their status strips.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,8 +16,8 @@ struct Program;
 struct PanelFigures {
   std::string_view name;        // without trailing blanks
   float connectionsInUse = 0;   // -1 when the query failed
-  std::int16_t u = 0;
-  std::int16_t avg = 0;
+  std::optional<std::int16_t> u = 0;    // none: the reading did not come back ("-" as on a NetWare 3 server)
+  std::optional<std::int16_t> avg = 0;  // none: no sample yet
   int rowBase = 2;              // the panel occupies rows rowBase + 1 to rowBase + 4
   const VolumeTable* volumes = nullptr;
   const SettingsRecord* settings = nullptr;
@@ -29,6 +30,7 @@ inline constexpr std::uint8_t kStripNormalAttr = 0x20; // blanks on green
 inline constexpr std::uint8_t kStripWarningAttr = 0x0E;// full blocks, yellow on black
 inline constexpr std::uint8_t kStripAlarmAttr = 0x40;  // blanks on red
 inline constexpr std::uint8_t kFullBlock = 219;
+inline constexpr std::uint8_t kBackgroundAttr = 0x17;  // light grey on blue: where no volume is
 
 // Column where volume block v (0 to 4) starts.
 constexpr int volumeColumn(int v) { return 16 + 13 * v; }

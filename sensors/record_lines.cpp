@@ -40,7 +40,7 @@ std::string recordFileName(const LocalTime& t, std::string_view extension) {
   return twoDigits(t.month) + twoDigits(t.day) + twoDigits(t.year) + '.' + std::string(extension);
 }
 
-std::int64_t averageUtilization(double utilizationSum, std::int16_t sampleCount) {
+std::int64_t averageUtilization(double utilizationSum, std::int32_t sampleCount) {
   if (sampleCount == 0) return 0;
   return roundHalfEven(utilizationSum) / sampleCount;
 }

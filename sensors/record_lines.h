@@ -16,7 +16,7 @@ struct RecordedServer {
   std::string name;  // as in the server slot; trailing blanks are dropped when written
   bool netWare3 = false;
   double utilizationSum = 0;
-  std::int16_t sampleCount = 0;
+  std::int32_t sampleCount = 0;
   float connectionsInUse = 0;
 };
 
@@ -27,7 +27,7 @@ std::string recordFileName(const LocalTime& t, std::string_view extension);
 
 // The panel's average: the sum rounded half to even, divided by the sample count, truncated. A server with no
 // samples averages 0.
-std::int64_t averageUtilization(double utilizationSum, std::int16_t sampleCount);
+std::int64_t averageUtilization(double utilizationSum, std::int32_t sampleCount);
 // Free bytes in millions, rounded to two decimals; the product is formed in 64 bits, so no pair of 32-bit
 // fields overflows it.
 double freeMegabytes(std::int32_t freeBlocks, std::int32_t blockSize);

@@ -22,7 +22,7 @@ struct SensorPlace {
 // Sensors 1 to 6; element 0 unused.
 constexpr std::array<SensorPlace, 7> kPlaces{{{0, 0}, {2, 13}, {16, 12}, {29, 12}, {42, 12}, {55, 12}, {68, 12}}};
 
-constexpr int kSecondsPerDay = 86400;
+constexpr std::int64_t kSecondsPerDay = 86400;
 constexpr char kSolidBlock = static_cast<char>(219);
 
 // The time limit of a command; start-up has refused a value that does not read, so here it is simply none.
@@ -31,10 +31,23 @@ std::int64_t commandLimitMs(Machine& machine) {
   return parseSensorTimeout(value ? std::optional<std::string_view>(*value) : std::nullopt).limit_ms;
 }
 
+// Days from 1 January 1970 to a date of the (proleptic) Gregorian calendar.
+std::int64_t dayNumber(const LocalTime& t) {
+  const int y = t.year - (t.month <= 2 ? 1 : 0);
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const std::int64_t yearOfEra = y - era * 400;
+  const std::int64_t dayOfYear = (153 * (t.month + (t.month > 2 ? -3 : 9)) + 2) / 5 + t.day - 1;
+  const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + dayOfEra - 719468;
+}
+
 }  // namespace
 
-std::int32_t SensorRunner::secondsNow() {
-  return static_cast<std::int32_t>(roundHalfEven(machine_.localTime().secondsSinceMidnight()));
+std::int64_t SensorRunner::secondsNow() {
+  const LocalTime t = machine_.localTime();
+  const std::int64_t day = dayNumber(t);
+  if (!firstDay_) firstDay_ = day;
+  return (day - *firstDay_) * kSecondsPerDay + roundHalfEven(t.secondsSinceMidnight());
 }
 
 ExitCapture SensorRunner::runCommandField(const std::string& command) {
@@ -45,10 +58,12 @@ ExitCapture SensorRunner::runCommandField(const std::string& command) {
 }
 
 void SensorRunner::runSensors(bool force) {
-  std::int32_t now = secondsNow();
-  if (now < lastSensorRun) now += kSecondsPerDay;  // midnight has passed since the last run
-  if (!force && static_cast<double>(now) < static_cast<double>(lastSensorRun) +
-                                               static_cast<double>(store_.settings.sampleSeconds))
+  const std::int64_t now = secondsNow();
+  // The days count, so a midnight passed needs no rule and intervals of a day or more elapse. A clock set back
+  // before the last run finds the interval elapsed, as a reading that seemed to be past midnight did.
+  if (!force && now >= lastSensorRun &&
+      static_cast<double>(now) <
+          static_cast<double>(lastSensorRun) + static_cast<double>(store_.settings.sampleSeconds))
     return;
 
   Screen& screen = screen_;

@@ -1,6 +1,7 @@
 #pragma once
 // The sensor runner: the sensor commands, their bars at the foot of the screen, and the recording after them.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "common/alert.h"
@@ -22,13 +23,15 @@ class SensorRunner {
 
   void runSensors(bool force);
 
-  std::int32_t lastSensorRun = 0;
+  // The end of the previous run in seconds counted from midnight of the day the runner first read the clock
+  // (0 at start: that midnight), so the days that pass count and every interval elapses.
+  std::int64_t lastSensorRun = 0;
   std::uint16_t lastTroubleCount = 0;
 
  private:
   // Runs one command field through the command processor between arming and taking the capture.
   ExitCapture runCommandField(const std::string& command);
-  std::int32_t secondsNow();
+  std::int64_t secondsNow();
 
   Machine& machine_;
   Screen& screen_;
@@ -37,6 +40,7 @@ class SensorRunner {
   const SharedStatus& status_;  // the sensor row, and whether a run is recorded
   Alert& alert_;
   ExitCodeCapture capture_;
+  std::optional<std::int64_t> firstDay_;  // the day number of the first clock reading
 };
 
 }  // namespace vx

@@ -291,24 +291,60 @@ class FadingShell : public NetWareShellService {
   int asked_ = 0;
 };
 
-TEST_F(LiveMonitorTest, ShellGoneDrawsConnectionsThenVolumesThenTheRoundedUtilization) {
+TEST_F(LiveMonitorTest, ShellThatStopsAnsweringShowsFailedRequestsNeverInventedFigures) {
   m.int21.loadShell(std::make_unique<FadingShell>());
   p.store.settings = testing::defaultSettings();
+  p.status.homeDir = home.dir();
+  p.status.recordingOn = true;
   std::vector<TextPage> afterPass;
   m.onWait = [&](HeadlessMachine& hm) {
     afterPass.push_back(hm.page);
-    if (afterPass.size() == 6) hm.type(kAltX);
+    if (afterPass.size() == 4) hm.type(kAltX);
   };
   const auto result = runUntilEnd([&] { p.monitor.monitorLoop(); });
   ASSERT_TRUE(result.exit.has_value()) << "idle: " << result.idle;
   ASSERT_EQ(p.servers.count, 1);
-  DemoRandom r;
   for (std::size_t pass = 0; pass < afterPass.size(); ++pass) {
-    const DemoTurn want = drawTurn(r, false), shown = shownTurn(afterPass[pass], 1);
-    EXPECT_EQ(shown.connections, want.connections) << "pass " << pass + 1;
-    EXPECT_EQ(shown.sysFreeDirs, want.sysFreeDirs) << "pass " << pass + 1;
-    EXPECT_EQ(shown.utilization, want.utilization) << "pass " << pass + 1;
+    SCOPED_TRACE("pass " + std::to_string(pass + 1));
+    const TextPage& page = afterPass[pass];
+    EXPECT_EQ(page.rowText(3).substr(1, 13), "           -1");
+    EXPECT_EQ(page.rowText(4).substr(1, 13), " Util:  -    ");
+    EXPECT_EQ(page.rowText(5).substr(1, 13), "  Avg:  -    ");
+    for (int r = 3; r <= 6; ++r) EXPECT_EQ(page.rowText(r).substr(15, 65), std::string(65, ' ')) << r;
   }
+  EXPECT_EQ(p.servers.slots[1].sampleCount, 0);
+  EXPECT_EQ(home.read("121292.CPU"), "\"12-12-1992\",\"10:00:00\",\"\", 0 ,-1 \r\n");
+}
+
+TEST_F(LiveMonitorTest, FailedUtilizationReadingAddsNoSampleAndShowsTheNoReadingMark) {
+  const std::string healthy =
+      "[[connection]]\nnumber = 1\nserver = \"BUSY\"\nversion = 2\nconnections_in_use = 4\nutilization = 90\n" +
+      volumeToml("SYS") +
+      "[[connection]]\nnumber = 2\nserver = \"MUTE\"\nversion = 2\nconnections_in_use = 2\nutilization = 40\n"
+      "fail = [\"misc\"]\n" + volumeToml("SYS");
+  std::string failing = healthy;
+  failing.insert(failing.find("utilization = 90\n") + 17, "fail = [\"misc\"]\n");
+  loadNetwork(healthy);
+  p.store.settings = testing::defaultSettings();
+  std::vector<TextPage> afterPass;
+  m.onWait = [&](HeadlessMachine& hm) {
+    afterPass.push_back(hm.page);
+    if (afterPass.size() == 2) home.write("network.toml", failing);  // BUSY's misc request fails from now on
+    if (afterPass.size() == 10) hm.type(kAltX);
+  };
+  const auto result = runUntilEnd([&] { p.monitor.monitorLoop(); });
+  ASSERT_TRUE(result.exit.has_value()) << "idle: " << result.idle;
+  EXPECT_EQ(afterPass[1].rowText(4).substr(1, 13), " Util: 90    ");
+  EXPECT_EQ(afterPass[1].rowText(5).substr(1, 13), "  Avg: 90    ");
+  const TextPage& last = afterPass.back();
+  EXPECT_EQ(last.rowText(4).substr(1, 13), " Util:  -    ") << "no reading came back";
+  EXPECT_EQ(last.rowText(5).substr(1, 13), "  Avg: 90    ") << "the average holds";
+  EXPECT_EQ(last.cell(6, 2), (TextCell{' ', 0x40})) << "an average of 90 stays above the alarm of 85: red";
+  // A server whose reading never came back has no average to show.
+  EXPECT_EQ(last.rowText(9).substr(1, 13), " Util:  -    ");
+  EXPECT_EQ(last.rowText(10).substr(1, 13), "  Avg:  -    ");
+  EXPECT_EQ(p.servers.slots[2].sampleCount, 0);
+  EXPECT_EQ(last.rowText(8).substr(1, 13), "MUTE        2") << "its other requests still answer";
 }
 
 }  // namespace

@@ -235,22 +235,31 @@ TEST(MonitorLoop, RefreshIntervalIsReadAnewForEveryWait) {
   EXPECT_EQ(waitsAt[2] - waitsAt[1], 7000);
 }
 
-TEST(RunningAverage, CountsInSixteenBitsAndRestartsWhenTheCountWraps) {
-  struct Case { double sum; std::int16_t count; std::int16_t sample; std::int16_t wantAvg; std::int16_t wantCount; double wantSum; };
+TEST(RunningAverage, CountAndSumLastAYearAndRestartOnlyWhenTheCountWouldOverflow) {
+  struct Case {
+    double sum;
+    std::int64_t count;
+    std::int16_t sample, wantAvg;
+    std::int64_t wantCount;
+    double wantSum;
+  };
   const std::vector<Case> cases = {
       {0, 0, 50, 50, 1, 50},
-      {101, 2, 0, 33, 3, 101},              // 101 / 3 truncated
+      {101, 2, 0, 33, 3, 101},                            // 101 / 3 truncated
       {199, 2, 0, 66, 3, 199},
-      {20.0 * 32767, 32767, 70, 70, 1, 70}, // the count wraps to -32768: the average starts again
-      {5, -1, 9, 9, 1, 9},                  // the count wraps to 0
+      {20.0 * 32767, 32767, 70, 20, 32768, 655410},        // past 16 bits: still the mean of every sample
+      {90.0 * 65535, 65535, 0, 89, 65536, 5898150},       // 5898150 / 65536 = 89.99...
+      {50.0 * 31536000, 31536000, 50, 50, 31536001, 1576800050},  // a year at one pass a second
+      {5, 2147483647, 9, 9, 1, 9},                        // the count would overflow: the average starts again
+      {5, -1, 9, 9, 1, 9},                                // the count comes to 0: the average starts again
   };
   for (const Case& c : cases) {
     ServerSlot slot;
     slot.utilizationSum = c.sum;
-    slot.sampleCount = c.count;
+    slot.sampleCount = static_cast<decltype(slot.sampleCount)>(c.count);
     EXPECT_EQ(addUtilizationSample(slot, c.sample), c.wantAvg) << c.sum << "/" << c.count;
-    EXPECT_EQ(slot.sampleCount, c.wantCount);
-    EXPECT_DOUBLE_EQ(slot.utilizationSum, c.wantSum);
+    EXPECT_EQ(slot.sampleCount, c.wantCount) << c.sum << "/" << c.count;
+    EXPECT_DOUBLE_EQ(slot.utilizationSum, c.wantSum) << c.sum << "/" << c.count;
   }
 }
 

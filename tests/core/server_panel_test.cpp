@@ -131,22 +131,49 @@ TEST(ServerPanel, VersionThreeServerShowsDashesAndThousands) {
   EXPECT_EQ(halfAt(page, 6, 22, 6), Half::Alarm);
 }
 
-TEST(ServerPanel, EmptyVolumeNamesLeaveTheirBlocksAloneAndLongNamesStartLeft) {
+TEST(ServerPanel, VolumesNotThereLeaveBlankBlocksAndLongNamesStartLeftUncut) {
   PanelBench b;
+  // What an earlier pass left: every cell of the panel rows written over.
   for (int c = 1; c <= 80; ++c)
     for (int r = 3; r <= 6; ++r) b.m.page.setCell(r, c, TextCell{'X', 0x07});
-  b.volumes[0] = VolumeInfo{};                                 // sixteen zero bytes
-  b.volumes[1] = volume("", 1, 2, 3, 4);                       // blanks only
-  b.volumes[2] = volume("   DATA", 500, 1000, 500, 1000);      // leading blanks removed before centring
-  b.volumes[4] = volume("ABCDEFGHIJKLMNO", 500, 1000, 500, 1000);  // fifteen characters
+  b.volumes[0] = VolumeInfo{};                                  // sixteen zero bytes
+  b.volumes[1] = volume("", 1, 2, 3, 4);                        // blanks only
+  b.volumes[2] = volume("   DATA", 500, 1000, 500, 1000);       // leading blanks removed before centring
+  b.volumes[4] = volume("ABCDEFGHIJKLMNOP", 500, 1000, 500, 1000);  // sixteen characters: two left of 68
   drawPanelBody(b.p, b.figures(), false);
   const TextPage& page = b.m.page;
-  EXPECT_EQ(page.rowText(3).substr(15, 26), std::string(26, 'X'));
-  EXPECT_EQ(page.rowText(6).substr(15, 26), std::string(26, 'X'));
+  // Volumes 0, 1 and 3 are not there: their blocks (columns 16-27, 29-40, 55-66, rows 3-6) are background,
+  // light grey on blue; the columns between the blocks keep what they had.
+  for (int r = 3; r <= 6; ++r) {
+    EXPECT_EQ(page.rowText(r).substr(14, 27), "X            X            X") << r;
+    for (int c : {16, 27, 29, 40, 55, 65}) EXPECT_EQ(page.cell(r, c), (TextCell{' ', 0x17})) << r << ", " << c;
+    EXPECT_EQ(page.rowText(r).substr(54, 11), std::string(11, ' ')) << r;
+  }
   EXPECT_EQ(page.rowText(3).substr(41, 12), "    DATA    ");
-  EXPECT_EQ(page.rowText(3).substr(53, 13), "XXXXXXXXXXXXX") << "volume 3 is empty";
-  EXPECT_EQ(page.rowText(3).substr(66, 14), "ABCDEFGHIJKLMN");  // starts at column 67, one left of 68
-  EXPECT_EQ(page.cell(3, 67).attr, kNameRestAttr);
+  // The long name of volume 4 reaches into the blank block of volume 3 and is not cut by it.
+  EXPECT_EQ(page.rowText(3).substr(65, 15), "ABCDEFGHIJKLMNO");
+  EXPECT_EQ(page.cell(3, 66).attr, kNameRestAttr);
+  EXPECT_EQ(page.cell(4, 66), (TextCell{' ', 0x17}));
+}
+
+TEST(ServerPanel, AVolumeThatGoesAwayBlanksItsBlockAndComesBackWhole) {
+  PanelBench b;
+  b.volumes[0] = volume("SYS", 500, 1000, 50, 1000);  // disk in alarm: a red half-strip
+  b.volumes[1] = volume("VOL1", 500, 1000, 50, 1000);
+  EXPECT_EQ(drawPanelBody(b.p, b.figures(), false), 2);
+  EXPECT_EQ(b.m.page.rowText(3).substr(28, 12), "    VOL1    ");
+
+  b.volumes[1] = VolumeInfo{};  // dismounted
+  EXPECT_EQ(drawPanelBody(b.p, b.figures(), false), 1) << "only the volume still there counts";
+  for (int r = 3; r <= 6; ++r)
+    for (int c = 29; c <= 40; ++c) EXPECT_EQ(b.m.page.cell(r, c), (TextCell{' ', 0x17})) << r << ", " << c;
+  EXPECT_EQ(b.m.page.rowText(3).substr(15, 12), "    SYS     ");
+
+  b.volumes[1] = volume("VOL1", 500, 1000, 50, 1000);  // mounted again
+  EXPECT_EQ(drawPanelBody(b.p, b.figures(), false), 2);
+  EXPECT_EQ(b.m.page.rowText(3).substr(28, 12), "    VOL1    ");
+  EXPECT_EQ(b.m.page.rowText(4).substr(28, 12), "  500   0.20");
+  EXPECT_EQ(halfAt(b.m.page, 6, 35, 6), Half::Alarm);
 }
 
 TEST(ServerPanel, ZeroTotalsKeepTheHalfNormalButShowTheFigures) {

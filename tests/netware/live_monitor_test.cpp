@@ -143,7 +143,7 @@ TEST(LiveMonitor, AServerGoingDownKeepsItsSlot) {
   const auto exit = live.run("", [&](int wait) {
     if (wait == 2) live.dir.write("network.toml", alpha + betaDown);
     if (wait == 3) {
-      // BETA's volume blocks are painted over, so any redraw would show.
+      // BETA's volume blocks and the column between them are painted over, so what is redrawn shows.
       for (int row = 8; row <= 11; ++row)
         for (int c = 16; c <= 40; ++c) live.m.page.setCell(row, c, TextCell{'X', 0x07});
     }
@@ -154,10 +154,13 @@ TEST(LiveMonitor, AServerGoingDownKeepsItsSlot) {
   EXPECT_EQ(textAt(live.pages[2], 8, 2, 13), "BETA       22") << "not read before it held still";
   const TextPage& down = live.pages[3];
   EXPECT_EQ(textAt(down, 8, 2, 13), "BETA       -1") << "the slot stays; connections show -1";
-  EXPECT_EQ(textAt(down, 9, 2, 9), " Util:  0");
-  EXPECT_EQ(textAt(down, 10, 2, 9), "  Avg: 20");
-  for (int row = 8; row <= 11; ++row)
-    for (int c = 16; c <= 40; ++c) ASSERT_EQ(down.cell(row, c), (TextCell{'X', 0x07})) << row << "," << c;
+  EXPECT_EQ(textAt(down, 9, 2, 9), " Util:  -") << "no reading came back";
+  EXPECT_EQ(textAt(down, 10, 2, 9), "  Avg: 30") << "the average holds";
+  // Its volumes are gone from the table: their blocks are blank background, not the old figures and strips.
+  for (int row = 8; row <= 11; ++row) {
+    for (int c : {16, 17, 27, 29, 40}) ASSERT_EQ(down.cell(row, c), (TextCell{' ', 0x17})) << row << "," << c;
+    ASSERT_EQ(down.cell(row, 28), (TextCell{'X', 0x07})) << "the column between the blocks is not a block";
+  }
   EXPECT_EQ(textAt(down, 3, 2, 13), "ALPHA      11") << "the other server is still live";
   EXPECT_EQ(textAt(down, 3, 16, 12), "    SYS     ");
   EXPECT_EQ(live.p.servers.count, 2);
@@ -215,7 +218,10 @@ TEST(LiveMonitor, AConnectionRemovedWhileRunningShowsFailedNeverAnotherServer) {
     }
   const TextPage& removed = live.pages[3];
   EXPECT_EQ(textAt(removed, 8, 2, 13), "BETA       -1");
-  EXPECT_EQ(textAt(removed, 9, 2, 9), " Util:  0");
+  EXPECT_EQ(textAt(removed, 9, 2, 9), " Util:  -");
+  EXPECT_EQ(textAt(removed, 10, 2, 9), "  Avg: 30");
+  for (int row = 8; row <= 11; ++row) EXPECT_EQ(textAt(removed, row, 16, 25), std::string(25, ' ')) << row;
+  EXPECT_EQ(removed.cell(11, 35), (TextCell{' ', 0x17})) << "VOL1's red half-strip is gone";
   EXPECT_EQ(textAt(removed, 3, 2, 13), "ALPHA      11");
   const TextPage& back = live.pages[5];
   EXPECT_EQ(textAt(back, 8, 2, 13), "BETA       22");

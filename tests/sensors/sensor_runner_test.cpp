@@ -173,7 +173,53 @@ TEST_F(SensorRunnerTest, MidnightPassedRaisesTheClockReadingByADay) {
   m.setTime(1992, 12, 13, 0, 4, 10);
   p->sensors.runSensors(false);
   EXPECT_TRUE(span(24, 2, 13, kBlank, kRed));
-  EXPECT_EQ(p->sensors.lastSensorRun, 250);
+  EXPECT_EQ(p->sensors.lastSensorRun, 86400 + 250) << "counted from the midnight before the first reading";
+}
+
+TEST_F(SensorRunnerTest, IntervalsOfADayOrMoreElapseAcrossMonthsAndYears) {
+  struct Date { int year, month, day; };
+  struct Case { float seconds; Date ran; Date due; };
+  const std::vector<Case> cases = {
+      {86400, {1992, 12, 12}, {1992, 12, 13}},
+      {172800, {1992, 12, 12}, {1992, 12, 14}},
+      {86400, {1992, 12, 31}, {1993, 1, 1}},
+      {172800, {1992, 2, 28}, {1992, 3, 1}},   // through 29 February
+      {604800, {1992, 12, 28}, {1993, 1, 4}},  // a week
+      {90000, {1992, 12, 12}, {1992, 12, 13}}, // a day and an hour: due at 11:00
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.seconds) + " s from " + std::to_string(c.ran.month) + "/" +
+                 std::to_string(c.ran.day));
+    p->store.settings.sampleSeconds = c.seconds;
+    const int dueHour = c.seconds == 90000 ? 11 : 10;
+    setSensor(1, "S", "exit 0");
+    m.setTime(c.ran.year, c.ran.month, c.ran.day, 10, 0, 0);
+    p->sensors.runSensors(true);
+    ASSERT_TRUE(span(24, 2, 13, kBlank, kGreen));
+
+    setSensor(1, "S", "exit 2");
+    m.setTime(c.due.year, c.due.month, c.due.day, dueHour - 1, 59, 59);
+    p->sensors.runSensors(false);
+    EXPECT_TRUE(span(24, 2, 13, kBlank, kGreen)) << "one second early";
+    m.setTime(c.due.year, c.due.month, c.due.day, dueHour, 0, 0);
+    p->sensors.runSensors(false);
+    EXPECT_TRUE(span(24, 2, 13, kBlank, kRed)) << "due";
+  }
+}
+
+TEST_F(SensorRunnerTest, ClockSetBackBeforeTheLastRunRunsAtOnce) {
+  // An hour back on the same day, and a day back: neither waits for the clock to catch up.
+  struct Case { int day, hour; };
+  for (const Case& c : std::vector<Case>{{12, 9}, {11, 10}}) {
+    SCOPED_TRACE(std::to_string(c.day) + " Dec " + std::to_string(c.hour) + ":00");
+    setSensor(1, "S", "exit 0");
+    m.setTime(1992, 12, 12, 10, 0, 0);
+    p->sensors.runSensors(true);
+    setSensor(1, "S", "exit 2");
+    m.setTime(1992, 12, c.day, c.hour, 0, 0);
+    p->sensors.runSensors(false);
+    EXPECT_TRUE(span(24, 2, 13, kBlank, kRed));
+  }
 }
 
 TEST_F(SensorRunnerTest, ClockReadingIsRoundedHalfToEvenAndTakenAnewAtTheEnd) {
