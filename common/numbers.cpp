@@ -79,10 +79,10 @@ std::string integerText(double value) {
   return text;
 }
 
-}  // namespace
-
-std::string numberText(double value, Precision precision) {
-  const int digits = precision == Precision::Single ? 7 : 16;
+// The number text with at most `digits` significant digits; the exponent form starts where the precision's own
+// digits (7 or 16) end, whatever `digits` is.
+std::string numberTextWith(double value, Precision precision, int digits) {
+  const int range = precision == Precision::Single ? 7 : 16;
   if (precision == Precision::Single) {
     // Beyond the single range the value is infinite, as the single it stands for would be.
     if (std::fabs(value) > std::numeric_limits<float>::max()) value = value < 0 ? -HUGE_VAL : HUGE_VAL;
@@ -99,7 +99,7 @@ std::string numberText(double value, Precision precision) {
   const Decimal d = significantDigits(magnitude, digits, precision == Precision::Single);
   const int count = static_cast<int>(d.digits.size());
   std::string body;
-  if (d.exponent >= digits || d.exponent < -digits) {
+  if (d.exponent >= range || d.exponent < -range) {
     // Out of the ordinary range: mantissa and exponent.
     body = d.digits.substr(0, 1);
     if (count > 1) body += "." + d.digits.substr(1);
@@ -118,6 +118,15 @@ std::string numberText(double value, Precision precision) {
   }
   return sign + body;
 }
+
+}  // namespace
+
+std::string numberText(double value, Precision precision) {
+  return numberTextWith(value, precision, precision == Precision::Single ? 7 : 16);
+}
+
+// Nine significant digits tell every single apart.
+std::string exactText(float value) { return numberTextWith(value, Precision::Single, 9); }
 
 std::int64_t roundHalfEven(double value) {
   if (std::isnan(value)) return 0;

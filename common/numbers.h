@@ -13,6 +13,9 @@ enum class Precision { Single, Double };
 
 // " 23", "-1", " .5", " 12.3", " 2457.6"; no trailing blank (files add it).
 std::string numberText(double value, Precision precision);
+// The number text of a single with as many significant digits as it takes to read back as that very single (at
+// most 9, where numberText stops at 7): " 1.0000001" for the single just above 1, which numberText writes " 1".
+std::string exactText(float value);
 // Round to the nearest integer, halves to even.
 std::int64_t roundHalfEven(double value);
 // floor(x / 10^n + 0.5) * 10^n in double precision.

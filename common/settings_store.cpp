@@ -8,8 +8,8 @@ namespace vx {
 
 namespace {
 
-constexpr const char* kSettingsFile = "VANTORIX.CFG";
-constexpr const char* kSensorsFile = "SENSORS.CFG";
+constexpr const char* kSettingsFile = kSettingsFileName;
+constexpr const char* kSensorsFile = kSensorsFileName;
 constexpr int kSensorCount = 6;
 
 void putSingle(std::uint8_t* at, float value) {

@@ -10,6 +10,8 @@
 
 namespace vx {
 
+inline constexpr const char* kSettingsFileName = "VANTORIX.CFG";
+inline constexpr const char* kSensorsFileName = "SENSORS.CFG";
 inline constexpr std::size_t kSettingsRecordBytes = 32;
 inline constexpr std::size_t kSensorRecordBytes = 60;
 std::array<std::uint8_t, kSettingsRecordBytes> encodeSettings(const SettingsRecord& record);

@@ -2,6 +2,9 @@
 // same place, until the operator leaves it with Esc. The two rate boxes live here too.
 #include "menus/dispatcher.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <optional>
 #include <string>
 
@@ -24,6 +27,20 @@ constexpr int kLastSensor = 406;
 
 constexpr int kSampleRateHelp = 5;
 constexpr int kRefreshRateHelp = 6;
+
+// The failed-save notice: white on red, centred across the 80 columns from row 10.
+constexpr int kScreenColumns = 80;
+constexpr int kNoticeRow = 10;
+constexpr int kNoticeAttribute = 0x4F;
+constexpr std::size_t kNoticeText = 72;  // the longest line the 80 columns hold with frame and margins
+
+// What a rate box shows of a setting: its whole number without the sign's blank, right-aligned in three
+// characters as a short number always was ("  3", "300", "3600", "-100", "1.25").
+std::string rateText(float setting) {
+  std::string text = exactText(setting);
+  if (text.front() == ' ') text.erase(0, 1);
+  return text.size() < 3 ? std::string(3 - text.size(), ' ') + text : text;
+}
 
 }  // namespace
 
@@ -71,9 +88,8 @@ void Dispatcher::switchRecording() {
 }
 
 void Dispatcher::editRate(float& setting, std::string_view title, int helpIndex) {
-  // The last three characters of the number text: 1000 shows as "000".
-  const std::string full = "   " + numberText(setting, Precision::Single);
-  std::string text = full.substr(full.size() - 3);
+  const std::string shown = rateText(setting);
+  std::string text = shown;
   int touched = 0;
   FieldEditor& fields = fields_;
   fields.fieldHelpIndex = helpIndex;
@@ -81,9 +97,31 @@ void Dispatcher::editRate(float& setting, std::string_view title, int helpIndex)
   fields.fieldHelpIndex = 0;
   fields.hideCursor();
   if (status_.lastExitKey != 0) return;
-  // A number single precision cannot hold is a conversion that fails: the setting keeps its value.
-  if (const std::optional<float> value = readSingle(text)) setting = *value;
-  store_.saveSettings();
+  // Enter on the text as it was shown keeps the setting exactly. A number single precision cannot hold is a
+  // conversion that fails: the setting keeps its value too.
+  if (trimRight(text) != trimRight(shown))
+    if (const std::optional<float> value = readSingle(text)) setting = *value;
+  reportFailedSave(store_.saveSettings(), kSettingsFileName);
+}
+
+void Dispatcher::reportFailedSave(const files::FileStatus& saved, std::string_view file) {
+  if (saved.ok()) return;
+  std::string reason = saved.reason.empty() ? "error " + std::to_string(saved.dosError) : saved.reason;
+  reason[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(reason[0])));
+  std::array<std::string, 3> lines{std::string(file) + " could not be written:", reason,
+                                   "The change holds until the program ends."};
+  std::size_t longest = 0;
+  for (std::string& l : lines) {
+    if (l.size() > kNoticeText) l.resize(kNoticeText);
+    longest = std::max(longest, l.size());
+  }
+  const int width = static_cast<int>(longest) + 4;
+  windows_.openWindow(kNoticeRow, (kScreenColumns - width) / 2 + 1, 5, width, kNoticeAttribute, 2, 1, 0);
+  windows_.frameLabel(2, "[ Not Saved ]");
+  windows_.frameLabel(6, "[ Press any key ]");
+  for (std::size_t i = 0; i < lines.size(); ++i) windows_.writeInWindow(static_cast<int>(i) + 1, 2, lines[i]);
+  machine_.waitKey();
+  windows_.closeWindow();
 }
 
 }  // namespace vx

@@ -33,9 +33,12 @@ class Dispatcher {
   void editThresholds();
 
  private:
-  // The sample-rate and refresh-rate boxes: one setting edited as a three-character number.
+  // The sample-rate and refresh-rate boxes: one setting edited as a number.
   void editRate(float& setting, std::string_view title, int helpIndex);
   void switchRecording();
+  // After a save: when it failed, a notice names the file and the reason until a key is pressed. The change
+  // itself stays in force in memory.
+  void reportFailedSave(const files::FileStatus& saved, std::string_view file);
 
   Machine& machine_;
   WindowStack& windows_;

@@ -67,12 +67,14 @@ void Dispatcher::editSensor(int n) {
       case 27:
         windows.closeWindow();
         return;
-      case scan::kF10:
+      case scan::kF10: {
         storeText(sensor.title, texts[0]);
         storeText(sensor.command, texts[1]);
-        store_.saveSensor(n);
+        const files::FileStatus saved = store_.saveSensor(n);
         windows.closeWindow();
+        reportFailedSave(saved, kSensorsFileName);
         return;
+      }
       case scan::kF9: {
         const int choice = fields.choiceBox(17, 32, 0, std::string("Delete Sensor ") + letter + "?", 1, kAttribute,
                                             kSelectedAttribute, 2, 1);
@@ -80,8 +82,9 @@ void Dispatcher::editSensor(int n) {
         if (status_.lastExitKey == 0 && choice != 0) {
           sensor.title.fill(' ');
           sensor.command.fill(' ');
-          store_.saveSensor(n);
+          const files::FileStatus saved = store_.saveSensor(n);
           windows.closeWindow();
+          reportFailedSave(saved, kSensorsFileName);
           return;
         }
         break;

@@ -1,6 +1,9 @@
 // The alert thresholds dialog: the three warning thresholds under a yellow bar, the three alarm thresholds
 // under a red one, each edited in place as four characters; F10 stores all six, Esc leaves them as they were.
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -29,11 +32,41 @@ std::array<float*, kFields> thresholdSettings(SettingsRecord& s) {
           &s.diskSpaceAlarm,   &s.dirEntriesAlarm,   &s.cpuAlarm};
 }
 
-// A value as its four-character field holds it: right-aligned, cut on the left when longer (" 1E+30" shows as
-// "E+30", as it does once the field is entered).
+// A text as its four-character field holds it: right-aligned, cut on the left when longer.
 std::string inField(const std::string& text) {
   const std::string padded = std::string(kFieldWidth, ' ') + text;
   return padded.substr(padded.size() - kFieldWidth);
+}
+
+bool readsBackAs(const std::string& text, float value) {
+  const std::optional<float> back = readSingle(text);
+  return back && std::bit_cast<std::uint32_t>(*back) == std::bit_cast<std::uint32_t>(value);
+}
+
+// The value in exponent form written short, with the fewest digits that read back as it: "1E-5", "2.5E7".
+std::string shortExponentText(float value) {
+  char buf[32];
+  for (int decimals = 0; decimals <= 8; ++decimals) {
+    std::snprintf(buf, sizeof buf, "%.*E", decimals, static_cast<double>(value));
+    if (readsBackAs(buf, value)) break;
+  }
+  std::string text(buf);
+  const std::size_t e = text.find('E');
+  if (e == std::string::npos) return text;
+  std::string exponent = text.substr(e + 2);
+  while (exponent.size() > 1 && exponent.front() == '0') exponent.erase(0, 1);
+  return text.substr(0, e + 1) + (text[e + 1] == '-' ? "-" : "") + exponent;
+}
+
+// What a field shows of a setting: its number text when that fits the four characters, else the number without
+// the sign's blank or in exponent form written short (.00001 as "1E-5") when one of these fits, else four
+// asterisks; never a number other than the setting itself.
+std::string fieldText(float value) {
+  const std::string text = exactText(value);
+  if (text.size() <= kFieldWidth) return text;
+  for (const std::string& form : {text.front() == ' ' ? text.substr(1) : text, shortExponentText(value)})
+    if (form.size() <= kFieldWidth && readsBackAs(form, value)) return form;
+  return std::string(kFieldWidth, '*');
 }
 
 // Window-relative row of a field: rows 2-4 for the warnings, 7-9 for the alarms.
@@ -51,13 +84,15 @@ void Dispatcher::editThresholds() {
   windows.frameLabel(6, "[ Esc=Abort  F10=Save ]");
   windows.printInWindow(1, 1, attributeOf(14, 0), std::string(28, static_cast<char>(kFullBlock)));
   windows.printInWindow(6, 1, attributeOf(0, 4), std::string(28, ' '));
+  // What each field showed at first: a field whose text is still that was not retyped.
+  std::array<std::string, kFields> shown;
   std::array<std::string, kFields> texts;
   for (int f = 0; f < kFields; ++f) {
     const auto i = static_cast<std::size_t>(f);
     windows.writeInWindow(fieldOffset(f), 3, kLabels[i]);
-    texts[i] = numberText(*settings[i], Precision::Single);
-    // A value wider than its field shows as the field will hold it, inside the brackets.
-    windows.writeInWindow(fieldOffset(f), kValueOffset, texts[i].size() > kFieldWidth ? inField(texts[i]) : texts[i]);
+    shown[i] = fieldText(*settings[i]);
+    texts[i] = shown[i];
+    windows.writeInWindow(fieldOffset(f), kValueOffset, texts[i]);
   }
 
   int field = 0;
@@ -82,14 +117,18 @@ void Dispatcher::editThresholds() {
       case 27:
         windows.closeWindow();
         return;
-      case scan::kF10:
-        // A number single precision cannot hold keeps its setting's value; the others are stored.
-        for (int f = 0; f < kFields; ++f)
-          if (const std::optional<float> value = readSingle(texts[static_cast<std::size_t>(f)]))
-            *settings[static_cast<std::size_t>(f)] = *value;
-        store_.saveSettings();
+      case scan::kF10: {
+        // A field not retyped keeps its setting exactly; so does a number single precision cannot hold. The
+        // others are stored.
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+          if (inField(texts[i]) == inField(shown[i])) continue;
+          if (const std::optional<float> value = readSingle(texts[i])) *settings[i] = *value;
+        }
+        const files::FileStatus saved = store_.saveSettings();
         windows.closeWindow();
+        reportFailedSave(saved, kSettingsFileName);
         return;
+      }
       default:
         // Another key that ends a field, F9 included: edit the same field again.
         break;

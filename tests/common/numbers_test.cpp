@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -36,6 +38,34 @@ TEST(NumberText, WritesSignPositionAndShortestDigits) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(numberText(c.value, c.precision), c.want) << c.value << (c.precision == Precision::Single ? " single" : " double");
+}
+
+// The text a dialog shows of a setting reads back as that very single: seven digits where they do, more where a
+// neighbour would otherwise take its place.
+TEST(ExactText, ReadsBackAsTheSameSingle) {
+  struct Case { float value; const char* want; };
+  const std::vector<Case> cases = {
+      {3600, " 3600"},
+      {1.25f, " 1.25"},
+      {-100, "-100"},
+      {.0625f, " .0625"},
+      {1e-5f, " .00001"},
+      {1e-9f, " 1E-09"},
+      {.1f, " .1"},
+      {0x1.000002p0f, " 1.0000001"},      // seven digits give " 1"
+      {0x1.99999cp-4f, " .10000001"},     // seven digits give " .1"
+      {3.4028235e38f, " 3.4028235E+38"},  // seven digits give " 3.402823E+38", beyond the largest single
+  };
+  for (const Case& c : cases) EXPECT_EQ(exactText(c.value), c.want) << c.value;
+  // Across the whole range, bit patterns a prime apart.
+  for (std::uint32_t bits = 1; bits < 0x7F800000U; bits += 104729) {
+    const float value = std::bit_cast<float>(bits);
+    for (const float v : {value, -value}) {
+      const std::optional<float> back = readSingle(exactText(v));
+      ASSERT_TRUE(back.has_value()) << exactText(v);
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(*back), std::bit_cast<std::uint32_t>(v)) << exactText(v);
+    }
+  }
 }
 
 TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {

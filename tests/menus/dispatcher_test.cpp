@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -43,9 +44,8 @@ struct RateCase {
   bool written;
 };
 
-TEST_F(DispatcherTest, RateBoxesShowThreeCharactersAndStoreWhatWasTyped) {
+TEST_F(DispatcherTest, RateBoxesStoreWhatWasTyped) {
   const std::vector<RateCase> cases{
-      {"1000 shows as three zeros and Enter stores 0", 302, 1000, "000", {kEnter}, 0, true},
       {"300 unchanged", 302, 300, "300", {kEnter}, 300, true},
       {"15 followed by a letter stores 15", 302, 300, "300", {ch('1'), ch('5'), ch('x'), kEnter}, 15, true},
       {"letters only store 0", 302, 300, "300", {ch('a'), ch('b'), kEnter}, 0, true},
@@ -94,6 +94,98 @@ TEST_F(DispatcherTest, RateBoxesShowThreeCharactersAndStoreWhatWasTyped) {
       EXPECT_EQ(settingsOnDisk(), p.store.settings);
     }
   }
+}
+
+// A rate the operator does not retype is kept exactly: the box shows the setting's whole number, and Enter writes
+// the settings file back byte for byte as it was.
+TEST_F(DispatcherTest, EnterWithoutTypingKeepsTheRateExactly) {
+  struct Case {
+    int code;
+    float stored;
+    std::string shown;  // the first ten characters of the field
+  };
+  const std::vector<Case> cases{
+      {302, 3600, "3600      "},
+      {302, 1000, "1000      "},
+      {303, 1.25f, "1.25      "},
+      {303, -100, "-100      "},
+      {302, 300, "300       "},
+      {303, 3, "  3       "},
+      {303, .5f, " .5       "},
+      {302, 16777216, "16777216  "},
+      {303, 0x1.000002p0f, "1.0000001 "},  // the single just above 1: seven digits would show it as 1
+      {302, std::numeric_limits<float>::infinity(), "Inf       "},  // no number to read back, kept all the same
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    SettingsRecord stored{.1f, .25f, .05f, .1f, 60, 90, 5, 300};
+    (c.code == 302 ? stored.sampleSeconds : stored.refreshSeconds) = c.stored;
+    const auto bytes = encodeSettings(stored);
+    const std::vector<std::uint8_t> file(bytes.begin(), bytes.end());
+    writeBytes(settingsFile(), file);
+    ASSERT_TRUE(p.store.loadSettings().ok());
+    std::string shown;
+    m.onWait = [&](HeadlessMachine&) {
+      if (p.windows.windowCount() == 2 && p.windows.top().row == 12 && shown.empty()) shown = textAt(12, 26, 10);
+    };
+    runFrom(c.code, {kEnter, kEnter, kEsc, kEsc});
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(readBytes(settingsFile()), file);
+    EXPECT_EQ(p.store.settings, stored);
+  }
+}
+
+// A save that fails says so: a notice names the file and the reason and stays until a key is pressed; the
+// new values stay in force for the run and the menu comes back.
+TEST_F(DispatcherTest, AFailedSaveTellsTheOperatorAndKeepsTheNewValues) {
+  struct Case {
+    const char* name;
+    int code;
+    const char* file;
+    std::vector<PcKey> keys;
+  };
+  const std::vector<Case> cases{
+      {"the sample rate box", 302, "VANTORIX.CFG", {ch('6'), ch('0'), kEnter}},
+      {"the refresh rate box", 303, "VANTORIX.CFG", {ch('1'), kEnter}},
+      {"the thresholds dialog", 301, "VANTORIX.CFG", {ch('.'), ch('3'), sc(scan::kF10)}},
+      {"the sensor editor", 401, "SENSORS.CFG", {ch('D'), ch('i'), ch('s'), ch('k'), sc(scan::kF10)}},
+      {"a sensor deleted", 402, "SENSORS.CFG", {sc(scan::kF9), ch('Y')}},
+  };
+  std::copy_n("Old       ", 10, p.store.sensors[2].title.begin());
+  std::copy_n(std::string("exit 1").append(44, ' ').begin(), 50, p.store.sensors[2].command.begin());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::create_directory(home.path() / c.file);
+    std::vector<std::string> notice;
+    int noticeAttribute = 0;
+    m.onWait = [&](HeadlessMachine&) {
+      if (!notice.empty()) return;
+      for (int r = 1; r <= 25; ++r)
+        if (m.page.rowText(r).find("[ Not Saved ]") != std::string::npos) {
+          for (int k = r; k <= r + 4; ++k) notice.push_back(m.page.rowText(k).substr(18, 44));
+          noticeAttribute = attrAt(r + 1, 21);
+        }
+    };
+    std::vector<PcKey> typed{kEnter};
+    typed.insert(typed.end(), c.keys.begin(), c.keys.end());
+    typed.insert(typed.end(), {ch(' '), kEsc, kEsc});
+    runFrom(c.code, typed, p.status.sensorRow - 1);
+    const std::string file = c.file;
+    EXPECT_EQ(notice, (std::vector<std::string>{
+                          "\xC9" + std::string(14, '\xCD') + "[ Not Saved ]" + std::string(15, '\xCD') + "\xBB",
+                          "\xBA " + file + " could not be written:" + std::string(file.size() == 12 ? 7 : 8, ' ') + "\xBA",
+                          "\xBA Is a directory                           \xBA",
+                          "\xBA The change holds until the program ends. \xBA",
+                          "\xC8" + std::string(24, '\xCD') + "[ Press any key ]\xCD\xBC"}));
+    EXPECT_EQ(noticeAttribute, 0x4F) << "white on red";
+    EXPECT_TRUE(std::filesystem::is_directory(home.path() / c.file));
+    std::filesystem::remove(home.path() / c.file);
+  }
+  EXPECT_EQ(p.store.settings.sampleSeconds, 60);
+  EXPECT_EQ(p.store.settings.refreshSeconds, 1);
+  EXPECT_EQ(p.store.settings.diskSpaceWarning, .3f);
+  EXPECT_EQ(std::string(p.store.sensors[1].title.data(), 10), "Disk      ");
+  EXPECT_EQ(std::string(p.store.sensors[2].command.data(), 50), std::string(50, ' '));
 }
 
 TEST_F(DispatcherTest, RecordingSwitchTogglesTheCheckMarkAndReopensOnIt) {

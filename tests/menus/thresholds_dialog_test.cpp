@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/settings_store.h"
@@ -37,12 +39,6 @@ struct ThresholdCase {
 };
 
 TEST_F(ThresholdsDialogTest, F10StoresAllSixAndWritesTheFile) {
-  SettingsRecord withFraction = kInitial;
-  withFraction.dirEntriesWarning = .0625f;
-  withFraction.cpuAlarm = .0625f;
-  SettingsRecord fractionWant = withFraction;
-  fractionWant.dirEntriesWarning = 625;  // its field was entered: " .0625" cut to "0625"
-
   auto with = [](SettingsRecord s, float SettingsRecord::*field, float value) {
     s.*field = value;
     return s;
@@ -50,7 +46,6 @@ TEST_F(ThresholdsDialogTest, F10StoresAllSixAndWritesTheFile) {
   const std::vector<ThresholdCase> cases{
       {"F10 at once stores every setting unchanged", kInitial, {kF10}, kInitial},
       {".3 in the first field", kInitial, {ch('.'), ch('3'), kF10}, with(kInitial, &SettingsRecord::diskSpaceWarning, .3f)},
-      {"a long value loses its leading characters only once entered", withFraction, {kEnter, kF10}, fractionWant},
       {"Up on the first field goes to the last, Enter on the last to the first", kInitial,
        {kUp, ch('7'), kEnter, ch('1'), kF10},
        with(with(kInitial, &SettingsRecord::cpuAlarm, 7), &SettingsRecord::diskSpaceWarning, 1)},
@@ -114,20 +109,53 @@ TEST_F(ThresholdsDialogTest, LayoutWithTheYellowAndRedBars) {
   EXPECT_EQ(fieldRows, (std::vector<int>{7, 8, 9, 12, 13, 14}));
 }
 
-// A stored value wider than its four-character field shows within the brackets, as the field shows it once
-// entered; the label's closing bracket and the frame stay.
-TEST_F(ThresholdsDialogTest, AValueWiderThanItsFieldStaysWithinTheBrackets) {
-  p.store.settings.cpuWarning = 1e30F;
-  p.store.settings.cpuAlarm = .0625F;
-  std::string warningRow, alarmRow;
-  m.onWait = [&](HeadlessMachine&) {
-    if (!warningRow.empty()) return;
-    warningRow = m.page.rowText(9).substr(24, 30);
-    alarmRow = m.page.rowText(14).substr(24, 30);
+// A threshold the operator does not retype is kept exactly, however long its number: F10 writes the settings
+// file back byte for byte. A field shows its number when it fits the four characters (an exponent written
+// short), four asterisks when it does not; never another number, and always within the brackets.
+TEST_F(ThresholdsDialogTest, FieldsNotRetypedAreKeptExactly) {
+  SettingsRecord stored = kInitial;
+  stored.diskSpaceWarning = .0625f;
+  stored.dirEntriesWarning = 1e-5f;
+  stored.cpuWarning = 100.5f;
+  stored.diskSpaceAlarm = .12f;
+  stored.dirEntriesAlarm = 0x1.99999cp-4f;  // the single just above .1: seven digits would show it as .1
+  stored.cpuAlarm = 1e30f;
+  const std::vector<std::pair<int, std::string>> rows{
+      {7, "\xBA  Disk Space (MB)    [****] \xBA"},  {8, "\xBA  Directory Entries  [1E-5] \xBA"},
+      {9, "\xBA  CPU Utilization    [****] \xBA"},  {12, "\xBA  Disk Space (MB)    [ .12] \xBA"},
+      {13, "\xBA  Directory Entries  [****] \xBA"}, {14, "\xBA  CPU Utilization    [1E30] \xBA"}};
+
+  struct Case {
+    const char* name;
+    std::vector<PcKey> keys;
+    SettingsRecord want;
+    int retypedRow;  // the row whose field shows what was typed; 0 for none
   };
-  edit({kEsc});
-  EXPECT_EQ(warningRow, "\xBA  CPU Utilization    [E+30] \xBA");
-  EXPECT_EQ(alarmRow, "\xBA  CPU Utilization    [0625] \xBA");
+  SettingsRecord retyped = stored;
+  retyped.dirEntriesWarning = .02f;
+  const std::vector<Case> cases{
+      {"F10 at once", {kF10}, stored, 0},
+      {"every field entered and left with Enter", {kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kF10}, stored, 0},
+      {"cursor keys change nothing", {sc(scan::kRight), sc(scan::kEnd), kUp, sc(scan::kHome), kDown, kF10}, stored, 0},
+      {"a retyped field stores what was typed, the others are kept", {kDown, ch('.'), ch('0'), ch('2'), kF10}, retyped, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto bytes = encodeSettings(stored);
+    writeBytes(settingsFile(), std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    ASSERT_TRUE(p.store.loadSettings().ok());
+    std::set<std::string> wrong;
+    m.onWait = [&](HeadlessMachine&) {
+      for (const auto& [row, want] : rows)
+        if (const std::string seen = m.page.rowText(row).substr(24, 30); row != c.retypedRow && seen != want)
+          wrong.insert(seen);
+    };
+    edit(c.keys);
+    EXPECT_EQ(wrong, std::set<std::string>{});
+    EXPECT_EQ(p.store.settings, c.want);
+    const auto wantBytes = encodeSettings(c.want);
+    EXPECT_EQ(readBytes(settingsFile()), std::vector<std::uint8_t>(wantBytes.begin(), wantBytes.end()));
+  }
 }
 
 // F1 in a field shows the dialog's help screen without the field's cursor on it; back in the field the cursor
