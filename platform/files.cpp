@@ -42,6 +42,7 @@ class Fd {
  private:
   int fd_;
 };
+
 // Opens a file of the program folder for writing, creating it empty when it does not exist. Only a regular
 // file is taken, never through a symbolic link at its own name (the folder above it may be one), and the
 // open never waits: a FIFO, a device, a directory, a socket or a link there is a failed open, so whoever can
