@@ -42,11 +42,44 @@ class Fd {
  private:
   int fd_;
 };
+
+// Opens a file of the program folder for writing, creating it empty when it does not exist. Only a regular
+// file is taken, never through a symbolic link at its own name (the folder above it may be one), and the
+// open never waits: a FIFO, a device, a directory, a socket or a link there is a failed open, so whoever can
+// write the folder can neither stall the program nor point its writes at another file.
+int openForWriting(const std::string& path, int access, FileStatus& status) {
+  const auto refused = [&status](std::string reason) {
+    status = FileStatus{5, std::move(reason), true};
+    return -1;
+  };
+  const auto refusedFor = [&refused](mode_t mode) {
+    if (S_ISLNK(mode)) return refused("a symbolic link");
+    if (S_ISDIR(mode)) return refused(std::strerror(EISDIR));
+    return refused("not a regular file");
+  };
+  // Looked at before opening: opening some devices does something.
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return refusedFor(st.st_mode);
+  // The name may have changed since; these flags keep the open itself from following or waiting.
+  const int fd = ::open(path.c_str(), access | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    if (errno == ELOOP) return refused("a symbolic link");
+    status = failure();
+    return -1;
+  }
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const mode_t mode = st.st_mode;
+    ::close(fd);
+    return refusedFor(mode);
+  }
+  return fd;
+}
 }  // namespace
 
 FileStatus readRecord(const std::string& path, std::size_t recordLength, int n, std::span<std::uint8_t> out) {
-  Fd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
-  if (fd.get() < 0) return failure();
+  FileStatus status;
+  Fd fd(openForWriting(path, O_RDWR, status));
+  if (fd.get() < 0) return status;
   std::fill(out.begin(), out.end(), std::uint8_t{0});
   const std::size_t want = std::min(out.size(), recordLength);
   const off_t offset = static_cast<off_t>(static_cast<std::size_t>(n - 1) * recordLength);
@@ -64,8 +97,9 @@ FileStatus readRecord(const std::string& path, std::size_t recordLength, int n, 
 }
 
 FileStatus writeRecord(const std::string& path, std::size_t recordLength, int n, std::span<const std::uint8_t> in) {
-  Fd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
-  if (fd.get() < 0) return failure();
+  FileStatus status;
+  Fd fd(openForWriting(path, O_RDWR, status));
+  if (fd.get() < 0) return status;
   const off_t offset = static_cast<off_t>(static_cast<std::size_t>(n - 1) * recordLength);
   std::size_t done = 0;
   while (done < in.size()) {
@@ -80,8 +114,9 @@ FileStatus writeRecord(const std::string& path, std::size_t recordLength, int n,
 }
 
 FileStatus appendBytes(const std::string& path, std::string_view bytes) {
-  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
-  if (fd.get() < 0) return failure();
+  FileStatus status;
+  Fd fd(openForWriting(path, O_WRONLY | O_APPEND, status));
+  if (fd.get() < 0) return status;
   ssize_t w;
   do {
     w = ::write(fd.get(), bytes.data(), bytes.size());

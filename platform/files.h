@@ -1,6 +1,8 @@
 #pragma once
 // DOS-style file services on the real file system: record files, appends, whole-file reads, existence.
-// Every operation opens and closes its file; failures come back as values with a DOS error code.
+// Every operation opens and closes its file; failures come back as values with a DOS error code and the
+// reason. The three that write (readRecord creates its file) take a regular file only, never through a
+// symbolic link at the file's own name, and never wait: anything else there is a failure (notRegular).
 #include <cstdint>
 #include <span>
 #include <string>
@@ -11,7 +13,7 @@ namespace vx::files {
 struct FileStatus {
   int dosError = 0;      // 0 success; 2 file not found, 3 path not found, 5 access denied, 4 too many open files...
   std::string reason;    // the system's wording of the failure
-  bool notRegular = false;  // readWhole: the name is not a regular file
+  bool notRegular = false;  // the name is not a regular file (or, for a write, a symbolic link)
   bool ok() const { return dosError == 0; }
 };
 

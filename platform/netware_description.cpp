@@ -99,7 +99,7 @@ class Reader {
     return value->get();
   }
 
-  // A name of 1 to maxLength printable ASCII characters.
+  // A name of 1 to maxLength printable ASCII characters, neither a comma nor a double quote among them.
   std::string name(const toml::table& table, std::string_view key, std::size_t maxLength, std::uint32_t tableLine) {
     const toml::node* node = table.get(key);
     if (node == nullptr) {
@@ -119,6 +119,12 @@ class Reader {
     for (char c : text) {
       if (c < 0x20 || c > 0x7E) {
         fail(*node, "\"" + std::string(key) + "\" must hold printable ASCII characters only");
+        return {};
+      }
+      // No server or volume name holds these, and the recording files separate and quote their fields
+      // with them.
+      if (c == ',' || c == '"') {
+        fail(*node, "\"" + std::string(key) + "\" must not hold a comma or a double quote");
         return {};
       }
     }

@@ -12,15 +12,6 @@ std::string upper(std::string text) {
   return text;
 }
 
-// Records in time order; a file read twice or days given out of order still draw forwards.
-template <typename Record>
-std::vector<const Record*> inTimeOrder(const std::vector<Record>& records) {
-  std::vector<const Record*> ordered;
-  for (const Record& r : records) ordered.push_back(&r);
-  std::stable_sort(ordered.begin(), ordered.end(), [](const Record* a, const Record* b) { return a->time < b->time; });
-  return ordered;
-}
-
 // A server whose name could not be read is recorded with an empty one.
 std::string shownName(const std::string& name) { return name.empty() ? "(no name)" : name; }
 
@@ -57,17 +48,93 @@ class ServerFilter {
   std::vector<bool> seen_;
 };
 
-void addServerPanels(const Recording& recording, ServerFilter& filter, DayPlots& plots) {
+// Points in time order (a file read twice or days given out of order still draw forwards), then lines in the
+// order of their first point, each with its colour by that place: the same server (or volume) keeps its colour
+// from panel to panel.
+void putInTimeOrder(std::vector<PlotLine>& lines) {
+  for (PlotLine& line : lines)
+    std::stable_sort(line.points.begin(), line.points.end(),
+                     [](const PlotPoint& a, const PlotPoint& b) { return a.time < b.time; });
+  std::stable_sort(lines.begin(), lines.end(), [](const PlotLine& a, const PlotLine& b) {
+    return a.points.front().time < b.points.front().time;
+  });
+  for (std::size_t i = 0; i < lines.size(); ++i) lines[i].colour = static_cast<int>(i) + 1;
+}
+
+// The line breaks where its records pause for longer than three of its usual (median) steps: nothing was
+// measured there, so nothing is drawn.
+void breakLongStretches(PlotLine& line) {
+  std::vector<PlotPoint>& points = line.points;
+  std::vector<std::int64_t> steps;
+  for (std::size_t i = 1; i < points.size(); ++i)
+    if (points[i].time > points[i - 1].time) steps.push_back(points[i].time - points[i - 1].time);
+  if (steps.empty()) return;
+  std::nth_element(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2), steps.end());
+  const std::int64_t longest = 3 * steps[steps.size() / 2];
+  std::vector<PlotPoint> broken;
+  broken.reserve(points.size());
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (i > 0 && points[i].time - points[i - 1].time > longest && !points[i - 1].gap && !points[i].gap)
+      broken.push_back(PlotPoint{points[i - 1].time, 0, true});
+    broken.push_back(points[i]);
+  }
+  points = std::move(broken);
+}
+
+struct ServerVolumes {
+  std::string server;
+  std::int64_t firstTime = 0;
+  Panel megabytes, dirEntries;
+};
+
+}  // namespace
+
+struct DayPlotsBuilder::State {
+  explicit State(const std::vector<std::string>& servers) : asked(servers), filter(servers) {}
+  std::vector<std::string> asked;
+  ServerFilter filter;
   Panel utilization{"Average CPU utilization (%)", {}, {}, 100};
   Panel connections{"Connections in use", {}, {}, 0};
-  for (const UtilizationRecord* r : inTimeOrder(recording.utilization)) {
-    for (const ServerFigures& s : r->servers) {
-      if (!filter.wants(s.name)) continue;
-      lineOf(utilization.lines, shownName(s.name)).points.push_back(PlotPoint{r->time, s.utilization, false});
-      lineOf(connections.lines, shownName(s.name)).points.push_back(
-          PlotPoint{r->time, s.connections, s.connections == -1});
-    }
+  std::vector<ServerVolumes> volumeServers;
+};
+
+DayPlotsBuilder::DayPlotsBuilder(const std::vector<std::string>& servers) : state_(std::make_unique<State>(servers)) {}
+DayPlotsBuilder::~DayPlotsBuilder() = default;
+
+void DayPlotsBuilder::add(const UtilizationRecord& r) {
+  State& s = *state_;
+  for (const ServerFigures& f : r.servers) {
+    if (!s.filter.wants(f.name)) continue;
+    lineOf(s.utilization.lines, shownName(f.name)).points.push_back(PlotPoint{r.time, f.utilization, false});
+    lineOf(s.connections.lines, shownName(f.name)).points.push_back(
+        PlotPoint{r.time, f.connections, f.connections == -1});
   }
+}
+
+void DayPlotsBuilder::add(const VolumeRecord& r) {
+  State& s = *state_;
+  if (!s.filter.wants(r.server)) return;
+  auto it = std::find_if(s.volumeServers.begin(), s.volumeServers.end(),
+                         [&](const ServerVolumes& v) { return v.server == r.server; });
+  if (it == s.volumeServers.end()) {
+    const std::string name = shownName(r.server);
+    s.volumeServers.push_back(ServerVolumes{r.server, r.time, Panel{name + ": free megabytes", {}, {}, 0},
+                                            Panel{name + ": free directory entries", {}, {}, 0}});
+    it = s.volumeServers.end() - 1;
+  }
+  it->firstTime = std::min(it->firstTime, r.time);
+  for (const VolumeFigures& v : r.volumes) {
+    lineOf(it->megabytes.lines, v.name).points.push_back(PlotPoint{r.time, v.freeMegabytes, false});
+    lineOf(it->dirEntries.lines, v.name).points.push_back(PlotPoint{r.time, v.freeDirEntries, false});
+  }
+}
+
+namespace {
+
+void addServerPanels(Panel utilization, Panel connections, DayPlots& plots) {
+  // The two panels hold a line for each server in the same order, with the same points.
+  putInTimeOrder(utilization.lines);
+  putInTimeOrder(connections.lines);
   // A server that never answered has nothing to draw; a NetWare 3 server records 0 for its utilization
   // whenever it answers: both are named, not drawn as flat lines.
   for (std::size_t i = utilization.lines.size(); i-- > 0;) {
@@ -89,46 +156,33 @@ void addServerPanels(const Recording& recording, ServerFilter& filter, DayPlots&
     if (!answered || !figure) utilization.lines.erase(utilization.lines.begin() + static_cast<std::ptrdiff_t>(i));
   }
   if (utilization.lines.empty() && utilization.notes.empty()) return;
+  for (PlotLine& line : utilization.lines) breakLongStretches(line);
+  for (PlotLine& line : connections.lines) breakLongStretches(line);
   plots.panels.push_back(std::move(utilization));
   plots.panels.push_back(std::move(connections));
 }
 
-void addVolumePanels(const Recording& recording, ServerFilter& filter, DayPlots& plots) {
-  struct ServerVolumes {
-    std::string server;
-    Panel megabytes, dirEntries;
-  };
-  std::vector<ServerVolumes> servers;
-  for (const VolumeRecord* r : inTimeOrder(recording.volumes)) {
-    if (!filter.wants(r->server)) continue;
-    auto it = std::find_if(servers.begin(), servers.end(), [&](const ServerVolumes& s) { return s.server == r->server; });
-    if (it == servers.end()) {
-      const std::string name = shownName(r->server);
-      servers.push_back(ServerVolumes{r->server, Panel{name + ": free megabytes", {}, {}, 0},
-                                      Panel{name + ": free directory entries", {}, {}, 0}});
-      it = servers.end() - 1;
-    }
-    for (const VolumeFigures& v : r->volumes) {
-      lineOf(it->megabytes.lines, v.name).points.push_back(PlotPoint{r->time, v.freeMegabytes, false});
-      lineOf(it->dirEntries.lines, v.name).points.push_back(PlotPoint{r->time, v.freeDirEntries, false});
-    }
-  }
+void addVolumePanels(std::vector<ServerVolumes> servers, DayPlots& plots) {
+  std::stable_sort(servers.begin(), servers.end(),
+                   [](const ServerVolumes& a, const ServerVolumes& b) { return a.firstTime < b.firstTime; });
   for (ServerVolumes& s : servers) {
-    if (s.megabytes.lines.empty()) s.megabytes.notes.push_back("no volumes recorded");
-    if (s.dirEntries.lines.empty()) s.dirEntries.notes.push_back("no volumes recorded");
-    plots.panels.push_back(std::move(s.megabytes));
-    plots.panels.push_back(std::move(s.dirEntries));
+    for (Panel* panel : {&s.megabytes, &s.dirEntries}) {
+      putInTimeOrder(panel->lines);
+      for (PlotLine& line : panel->lines) breakLongStretches(line);
+      if (panel->lines.empty()) panel->notes.push_back("no volumes recorded");
+      plots.panels.push_back(std::move(*panel));
+    }
   }
 }
 
 }  // namespace
 
-DayPlots buildDayPlots(const Recording& recording, const std::vector<std::string>& servers) {
+DayPlots DayPlotsBuilder::finish() {
+  State& s = *state_;
   DayPlots plots;
-  ServerFilter filter(servers);
-  addServerPanels(recording, filter, plots);
-  addVolumePanels(recording, filter, plots);
-  plots.unknownServers = filter.unseen(servers);
+  addServerPanels(std::move(s.utilization), std::move(s.connections), plots);
+  addVolumePanels(std::move(s.volumeServers), plots);
+  plots.unknownServers = s.filter.unseen(s.asked);
 
   // The time axis covers every point drawn, over all the days given.
   bool any = false;
@@ -143,6 +197,17 @@ DayPlots buildDayPlots(const Recording& recording, const std::vector<std::string
   plots.severalDays = firstDate != lastDate;
   plots.heading = "VANTORIX: " + firstDate + (plots.severalDays ? " to " + lastDate : "");
   return plots;
+}
+
+DayPlots buildDayPlots(const Recording& recording, const std::vector<std::string>& servers) {
+  DayPlotsBuilder builder(servers);
+  for (const UtilizationRecord& r : recording.utilization) builder.add(r);
+  for (const VolumeRecord& r : recording.volumes) builder.add(r);
+  return builder.finish();
+}
+
+bool standsAlone(const std::vector<PlotPoint>& points, std::size_t i) {
+  return !points[i].gap && (i == 0 || points[i - 1].gap) && (i + 1 == points.size() || points[i + 1].gap);
 }
 
 }  // namespace vx::tools

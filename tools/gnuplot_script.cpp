@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 
 namespace vx::tools {
 
@@ -37,10 +38,68 @@ std::string number(double value) {
   return error == std::errc() ? std::string(buffer, end) : "0";
 }
 
-// One data block per line; a gap is an empty row, which breaks the line there.
-std::string dataBlock(const std::string& name, const PlotLine& line) {
-  std::string out = name + " << EOD\n";
-  for (const PlotPoint& p : line.points) out += p.gap ? "\n" : std::to_string(p.time) + ' ' + number(p.value) + '\n';
+std::string row(const PlotPoint& p) { return std::to_string(p.time) + ' ' + number(p.value) + '\n'; }
+
+bool hasLonePoints(const PlotLine& line) {
+  for (std::size_t i = 0; i < line.points.size(); ++i)
+    if (standsAlone(line.points, i)) return true;
+  return false;
+}
+
+// The time axis cut into `slices` equal slices, each narrower than a pixel (or a character cell) of the
+// panel. Of each run of points within one slice only the first, the lowest, the highest and the last are
+// drawn: the line looks the same, and a year of records is not millions of rows for gnuplot.
+class Slicer {
+ public:
+  Slicer(std::int64_t first, std::int64_t last, int slices) : first_(first), span_(last - first + 1), slices_(slices) {}
+  std::int64_t sliceOf(std::int64_t time) const { return (time - first_) * slices_ / span_; }
+
+ private:
+  std::int64_t first_, span_, slices_;
+};
+
+std::string drawnRows(const std::vector<PlotPoint>& points, const Slicer& slicer) {
+  std::string out;
+  std::size_t runStart = 0, lowest = 0, highest = 0;
+  bool inRun = false;
+  const auto endRun = [&](std::size_t runEnd) {
+    if (!inRun) return;
+    std::size_t kept[] = {runStart, lowest, highest, runEnd};
+    std::sort(std::begin(kept), std::end(kept));
+    for (std::size_t k = 0; k < 4; ++k)
+      if (k == 0 || kept[k] != kept[k - 1]) out += row(points[kept[k]]);
+    inRun = false;
+  };
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const PlotPoint& p = points[i];
+    if (p.gap) {
+      endRun(i - 1);
+      out += '\n';
+      continue;
+    }
+    if (standsAlone(points, i)) continue;  // drawn as a point of its own
+    if (inRun && slicer.sliceOf(p.time) != slicer.sliceOf(points[runStart].time)) endRun(i - 1);
+    if (!inRun) {
+      runStart = lowest = highest = i;
+      inRun = true;
+    }
+    if (p.value < points[lowest].value) lowest = i;
+    if (p.value > points[highest].value) highest = i;
+  }
+  endRun(points.size() - 1);
+  return out;
+}
+
+// One data block per line ($D<n>); a gap is an empty row, which breaks the line there. A record with a gap on
+// each side draws no line, so such records also go into a block of their own ($P<n>), drawn as points.
+std::string dataBlocks(int block, const PlotLine& line, const Slicer& slicer) {
+  std::string out = "$D" + std::to_string(block) + " << EOD\n";
+  out += drawnRows(line.points, slicer);
+  out += "EOD\n";
+  if (!hasLonePoints(line)) return out;
+  out += "$P" + std::to_string(block) + " << EOD\n";
+  for (std::size_t i = 0; i < line.points.size(); ++i)
+    if (standsAlone(line.points, i)) out += row(line.points[i]);
   return out + "EOD\n";
 }
 
@@ -60,10 +119,13 @@ std::string plotCommand(const Panel& panel, int& block, double lineWidth) {
   // gnuplot cannot draw a legend alone: a panel without lines gets an invisible one.
   if (panel.lines.empty()) out += " NaN notitle", comma = ", ";
   for (const PlotLine& line : panel.lines) {
-    out += comma + std::string("$D") + std::to_string(block++) + " using 1:2 with lines lt " +
-           std::to_string((line.colour - 1) % 8 + 1) + " lw " + number(lineWidth) + " title " +
-           gnuplotQuoted(line.title);
+    const std::string type = std::to_string((line.colour - 1) % 8 + 1);
+    out += comma + std::string("$D") + std::to_string(block) + " using 1:2 with lines lt " + type + " lw " +
+           number(lineWidth) + " title " + gnuplotQuoted(line.title);
     comma = ", ";
+    if (hasLonePoints(line))
+      out += ", $P" + std::to_string(block) + " using 1:2 with points lt " + type + " pt 7 ps 0.6 notitle";
+    ++block;
   }
   for (const std::string& note : panel.notes) {
     out += comma + std::string("keyentry with lines lt nodraw title ") + gnuplotQuoted(note);
@@ -112,8 +174,10 @@ std::string gnuplotScript(const DayPlots& plots, const ScriptOptions& options) {
   s += "set offsets 0, 0, graph 0.05, 0\n";
 
   int block = 1;
+  // Twice as many slices as the panel is wide.
+  const Slicer slicer(first, last, text ? 2 * std::max(options.columns, 40) : 2 * kPanelWidth);
   for (const Panel& panel : plots.panels)
-    for (const PlotLine& line : panel.lines) s += dataBlock("$D" + std::to_string(block++), line);
+    for (const PlotLine& line : panel.lines) s += dataBlocks(block++, line, slicer);
 
   const int rows = static_cast<int>(plots.panels.size() + 1) / 2;
   if (!text) s += "set multiplot layout " + std::to_string(rows) + ",2 title " + gnuplotQuoted(plots.heading) + '\n';

@@ -146,29 +146,31 @@ std::optional<std::string> readVolumeLine(std::string_view line, VolumeRecord& r
   return std::nullopt;
 }
 
-// Calls `read(line, record)` for every CR LF line; a line it refuses, and a last line without its CR LF (a
-// record cut short), becomes a warning.
+// Calls `read(line, record)` for every CR LF line and hands on the record; a line it refuses, and a last line
+// without its CR LF (a record cut short), becomes a warning.
 template <typename Record, typename Reader>
-void readLines(std::string_view contents, const std::string& fileName, std::vector<Record>& records,
-               std::vector<LineWarning>& warnings, Reader read) {
+void readLines(std::string_view contents, const std::string& fileName,
+               const std::function<void(const Record&)>& onRecord,
+               const std::function<void(const LineWarning&)>& onWarning, Reader read) {
   int number = 0;
+  Record record;
   while (!contents.empty()) {
     ++number;
     const std::size_t lf = contents.find('\n');
     std::string_view line = contents.substr(0, lf);
     contents.remove_prefix(lf == std::string_view::npos ? contents.size() : lf + 1);
     if (lf == std::string_view::npos) {
-      warnings.push_back(LineWarning{fileName, number, "the line has no CR LF at its end (a record cut short)"});
+      onWarning(LineWarning{fileName, number, "the line has no CR LF at its end (a record cut short)"});
       continue;
     }
     if (line.empty() || line.back() != '\r') {
-      warnings.push_back(LineWarning{fileName, number, "the line does not end in CR LF"});
+      onWarning(LineWarning{fileName, number, "the line does not end in CR LF"});
       continue;
     }
     line.remove_suffix(1);
-    Record record;
-    if (auto fault = read(line, record)) warnings.push_back(LineWarning{fileName, number, *fault});
-    else records.push_back(std::move(record));
+    record = Record{};
+    if (auto fault = read(line, record)) onWarning(LineWarning{fileName, number, *fault});
+    else onRecord(record);
   }
 }
 
@@ -201,14 +203,44 @@ std::string calendarDate(std::int64_t seconds) {
   return buffer;
 }
 
-std::string LineWarning::text() const { return file + ": line " + std::to_string(line) + ": " + reason; }
+std::string LineWarning::text() const {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : file + ": line " + std::to_string(line) + ": " + reason) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && u < 0x7F) {
+      out += c;
+    } else {
+      out += "\\x";
+      out += kHex[u >> 4];
+      out += kHex[u & 0xF];
+    }
+  }
+  return out;
+}
+
+void readUtilizationFile(std::string_view contents, const std::string& fileName,
+                         const std::function<void(const UtilizationRecord&)>& onRecord,
+                         const std::function<void(const LineWarning&)>& onWarning) {
+  readLines(contents, fileName, onRecord, onWarning, readUtilizationLine);
+}
+
+void readVolumeFile(std::string_view contents, const std::string& fileName,
+                    const std::function<void(const VolumeRecord&)>& onRecord,
+                    const std::function<void(const LineWarning&)>& onWarning) {
+  readLines(contents, fileName, onRecord, onWarning, readVolumeLine);
+}
 
 void readUtilizationFile(std::string_view contents, const std::string& fileName, Recording& into) {
-  readLines(contents, fileName, into.utilization, into.warnings, readUtilizationLine);
+  readUtilizationFile(
+      contents, fileName, [&into](const UtilizationRecord& r) { into.utilization.push_back(r); },
+      [&into](const LineWarning& w) { into.warnings.push_back(w); });
 }
 
 void readVolumeFile(std::string_view contents, const std::string& fileName, Recording& into) {
-  readLines(contents, fileName, into.volumes, into.warnings, readVolumeLine);
+  readVolumeFile(
+      contents, fileName, [&into](const VolumeRecord& r) { into.volumes.push_back(r); },
+      [&into](const LineWarning& w) { into.warnings.push_back(w); });
 }
 
 }  // namespace vx::tools

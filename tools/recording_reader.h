@@ -4,6 +4,7 @@
 // blank, CR LF). A line that does not read is skipped and noted with its file and line number; nothing in a
 // file can make the reader fail.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,8 @@ struct LineWarning {
   std::string file;
   int line = 0;
   std::string reason;
+  // The warning for a terminal: a byte outside printable ASCII (ESC, BEL, a line end) as \xNN, so a crafted
+  // recording cannot drive the terminal it is shown on.
   std::string text() const;
 };
 
@@ -56,7 +59,15 @@ struct Recording {
   std::vector<LineWarning> warnings;
 };
 
-// Add the records of one file's contents; `fileName` is used in the warnings only.
+// Hands each record of one file's contents to `onRecord` as it is read and each skipped line to `onWarning`,
+// keeping nothing; `fileName` is used in the warnings only.
+void readUtilizationFile(std::string_view contents, const std::string& fileName,
+                         const std::function<void(const UtilizationRecord&)>& onRecord,
+                         const std::function<void(const LineWarning&)>& onWarning);
+void readVolumeFile(std::string_view contents, const std::string& fileName,
+                    const std::function<void(const VolumeRecord&)>& onRecord,
+                    const std::function<void(const LineWarning&)>& onWarning);
+// The same, adding the records and warnings to `into`.
 void readUtilizationFile(std::string_view contents, const std::string& fileName, Recording& into);
 void readVolumeFile(std::string_view contents, const std::string& fileName, Recording& into);
 

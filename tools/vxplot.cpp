@@ -76,30 +76,33 @@ Terminal terminalOfStandardOutput() {
   return t;
 }
 
-bool readInto(const std::string& path, bool utilization, Recording& recording) {
+// Reads one file into the plots: its records go straight to the builder and its skipped lines to standard
+// error, so nothing of the file is kept once it is read.
+bool readInto(const std::string& path, bool utilization, DayPlotsBuilder& plots) {
   const FileRead read = readFileBytes(path);
   if (!read.bytes) return false;
   const std::vector<std::uint8_t>& bytes = *read.bytes;
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  if (utilization) readUtilizationFile(text, path, recording);
-  else readVolumeFile(text, path, recording);
+  const auto warn = [](const LineWarning& w) { std::fprintf(stderr, "%s; line skipped\n", w.text().c_str()); };
+  if (utilization) readUtilizationFile(text, path, [&plots](const UtilizationRecord& r) { plots.add(r); }, warn);
+  else readVolumeFile(text, path, [&plots](const VolumeRecord& r) { plots.add(r); }, warn);
   return true;
 }
 
 // Reads every input; on a missing day or an unreadable file says so in one line and gives false.
-bool readInputs(const PlotArguments& args, Recording& recording) {
+bool readInputs(const PlotArguments& args, DayPlotsBuilder& plots) {
   const std::string folder = withSlash(dayFolder(args));
   for (const PlotInput& input : args.inputs) {
     if (input.kind == PlotInput::Kind::Day) {
       const std::string cpu = folder + input.text + ".CPU", vol = folder + input.text + ".VOL";
-      const bool haveCpu = readInto(cpu, true, recording);
-      const bool haveVol = readInto(vol, false, recording);
+      const bool haveCpu = readInto(cpu, true, plots);
+      const bool haveVol = readInto(vol, false, plots);
       if (!haveCpu && !haveVol) {
         std::fprintf(stderr, "vxplot: no recording of day %s: neither %s nor %s can be read\n", input.text.c_str(),
                      cpu.c_str(), vol.c_str());
         return false;
       }
-    } else if (!readInto(input.text, input.kind == PlotInput::Kind::UtilizationFile, recording)) {
+    } else if (!readInto(input.text, input.kind == PlotInput::Kind::UtilizationFile, plots)) {
       std::fprintf(stderr, "vxplot: cannot read %s\n", input.text.c_str());
       return false;
     }
@@ -153,11 +156,9 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  Recording recording;
-  if (!readInputs(args, recording)) return 1;
-  for (const LineWarning& w : recording.warnings) std::fprintf(stderr, "%s; line skipped\n", w.text().c_str());
-
-  const DayPlots plots = buildDayPlots(recording, args.servers);
+  DayPlotsBuilder builder(args.servers);
+  if (!readInputs(args, builder)) return 1;
+  const DayPlots plots = builder.finish();
   for (const std::string& name : plots.unknownServers)
     std::fprintf(stderr, "vxplot: no server %s in the recordings\n", name.c_str());
   if (plots.panels.empty()) {

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <bit>
 #include <filesystem>
+#include <vector>
 
 #include "core/program.h"
 #include "platform/headless/headless_machine.h"
@@ -150,6 +154,45 @@ TEST(SettingsStore, UnopenableFileReportsTheSystemReason) {
   EXPECT_FALSE(settings.reason.empty());
   EXPECT_EQ(p.store.loadSensors().dosError, 5);
   EXPECT_FALSE(p.store.saveSettings().ok());
+}
+
+// Something other than a file at a settings file's name: every load and save fails at once with the reason,
+// and nothing outside the folder is read, written or made.
+TEST(SettingsStore, OnlyARegularFileOfItsOwnNameIsOpened) {
+  ::alarm(30);  // an open that waited on the FIFO would hang: the alarm makes it a failure
+  struct Case { std::string what; std::string reason; };
+  const std::vector<Case> cases{{"link to a file", "a symbolic link"},
+                                {"link to nothing", "a symbolic link"},
+                                {"fifo", "not a regular file"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempHome top;
+    const std::string folder = top.path("folder"), target = top.path("outside");
+    std::filesystem::create_directory(folder);
+    if (c.what == "link to a file") top.write("outside", std::string(200, 'k'));
+    for (const char* name : {"/VANTORIX.CFG", "/SENSORS.CFG"}) {
+      if (c.what == "fifo") {
+        ASSERT_EQ(::mkfifo((folder + name).c_str(), 0600), 0);
+      } else {
+        std::filesystem::create_symlink(target, folder + name);
+      }
+    }
+    HeadlessMachine m;
+    Program p(m);
+    p.status.homeDir = folder + "/";
+    p.store.sensors[1] = sensorOf("LOAD", "uptime");
+    for (const files::FileStatus& status :
+         {p.store.loadSettings(), p.store.saveSettings(), p.store.loadSensors(), p.store.saveSensor(1)}) {
+      EXPECT_EQ(status.dosError, 5);
+      EXPECT_EQ(status.reason, c.reason);
+    }
+    if (c.what == "link to a file") {
+      EXPECT_EQ(top.read("outside"), std::string(200, 'k'));
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(target));
+    }
+  }
+  ::alarm(0);
 }
 
 }  // namespace

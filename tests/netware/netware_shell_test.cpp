@@ -320,6 +320,11 @@ TEST(EmulatedShell, ReadsTheDescriptionAgainWhenTheFileChanges) {
   twoChecks(f);
   EXPECT_EQ(f.p.nw.getServerName(), "SECOND");
   EXPECT_EQ(f.shell().lastReloadFault().rfind(f.path + ":14: ", 0), 0u) << f.shell().lastReloadFault();
+  // A name the recording files could not hold is a refused change too.
+  f.dir.write("network.toml", oneServer("ACC,OUNT", 5));
+  twoChecks(f);
+  EXPECT_EQ(f.p.nw.getServerName(), "SECOND");
+  EXPECT_EQ(f.shell().lastReloadFault(), f.path + ":3: \"server\" must not hold a comma or a double quote");
   f.dir.write("network.toml", oneServer("SECOND", 50).replace(0, 0, "\n\n\n\n\n\n\n\n\n"));
   twoChecks(f);
   EXPECT_EQ(f.p.nw.getServerName(), "SECOND");

@@ -130,6 +130,12 @@ TEST(NetworkDescription, FaultsNameTheFileAndTheLine) {
        "net.toml:3: \"server\" must have 1 to 47 characters"},
       {connection("server", "server = \"\""), "net.toml:3: \"server\" must have 1 to 47 characters"},
       {connection("server", "server = \"F\\tS\""), "net.toml:3: \"server\" must hold printable ASCII"},
+      // A comma or a double quote would add a column to a recording line or break its quoting.
+      {connection("server", "server = \"ACC,OUNT\""), "net.toml:3: \"server\" must not hold a comma or a double quote"},
+      {connection("server", "server = 'ACC\"OUNT'"), "net.toml:3: \"server\" must not hold a comma or a double quote"},
+      {connection("server", "server = \"\\\"\""), "net.toml:3: \"server\" must not hold a comma or a double quote"},
+      {volume("name", "name = \"SYS,2\""), "net.toml:9: \"name\" must not hold a comma or a double quote"},
+      {volume("name", "name = \"V\\u0022\""), "net.toml:9: \"name\" must not hold a comma or a double quote"},
       {connection("version", "version = 256"), "net.toml:4: \"version\" is 256, outside 0 to 255"},
       {connection("connections_in_use", "connections_in_use = 65536"), "net.toml:5: \"connections_in_use\" is 65536"},
       {connection("utilization", "utilization = 256"), "net.toml:6: \"utilization\" is 256, outside 0 to 255"},

@@ -5,13 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <regex>
 #include <sstream>
 
 #include "tests/tools/recorded_day.h"
 #include "tools/day_plots.h"
+#include "tools/gnuplot_script.h"
 #include "tools/plot_arguments.h"
+#include "tools/recording_reader.h"
 
 namespace vx::tools {
 namespace {
@@ -24,6 +28,7 @@ struct SvgLine {
 struct SvgPanel {
   std::vector<SvgLine> lines;
   std::vector<std::string> legendOnly;  // legend entries without a line
+  int lonePoints = 0;                   // points drawn without a line or a legend entry
 };
 
 // The end of the <g> element that starts at `open`.
@@ -46,7 +51,12 @@ std::vector<SvgPanel> readSvgPanels(const std::string& svg) {
     const std::size_t open = static_cast<std::size_t>(it->position());
     const std::string group = svg.substr(open, groupEnd(svg, open) - open);
     const std::size_t text = group.find("<text>");
-    if (text == std::string::npos) continue;  // gnuplot's stand-in for a panel without lines
+    if (text == std::string::npos) {
+      // Points without a title, or gnuplot's stand-in for a panel without lines.
+      for (std::size_t at = group.find("#gpPt"); at != std::string::npos; at = group.find("#gpPt", at + 1))
+        ++panels[panel].lonePoints;
+      continue;
+    }
     const std::string title = group.substr(text + 6, group.find("</text>") - text - 6);
     const std::size_t d = group.find(" d='");
     if (d == std::string::npos) {
@@ -157,9 +167,32 @@ TEST_F(Vxplot, SeveralDaysMakeOneTimeAxisAndServersCanBeChosen) {
   const std::vector<SvgPanel> panels = readSvgPanels(svg);
   ASSERT_EQ(panels.size(), 6u);
   EXPECT_EQ(titles(panels[0]), (std::vector<std::string>{"FS1", "GONE"}));
-  EXPECT_EQ(panels[0].lines[0].stretches, std::vector<int>{16});
-  EXPECT_EQ(panels[1].lines[1].stretches, (std::vector<int>{3, 6, 3}));
-  EXPECT_EQ(panels[2].lines.at(0).stretches, std::vector<int>{4});
+  // Nothing was recorded over the night between the two days: each line breaks there.
+  EXPECT_EQ(panels[0].lines[0].stretches, (std::vector<int>{8, 8}));
+  EXPECT_EQ(panels[1].lines[1].stretches, (std::vector<int>{3, 3, 3, 3}));
+  EXPECT_EQ(panels[2].lines.at(0).stretches, (std::vector<int>{2, 2}));
+  for (const SvgPanel& panel : panels) EXPECT_EQ(panel.lonePoints, 0);
+}
+
+// Records five minutes apart, then the program stopped for two hours and ran for a single record, then for two
+// hours more: three stretches without records. The lone record is drawn as a point of its own.
+TEST_F(Vxplot, AStretchWithoutRecordsIsAGapAndALoneRecordAPoint) {
+  std::string cpu, vol;
+  for (const char* time : {"10:00:00", "10:05:00", "10:10:00", "12:00:00", "14:00:00", "14:05:00", "14:10:00"}) {
+    cpu += "\"12-12-1992\",\"" + std::string(time) + "\",\"FS1\", 20 , 5 \r\n";
+    vol += "\"12-12-1992\",\"" + std::string(time) + "\",FS1, 5 ,SYS, 1234 , 12.29 \r\n";
+  }
+  writeFile("121292.CPU", cpu);
+  writeFile("121292.VOL", vol);
+  const ToolRun run = vxplot("--dir . 121292 --out day.svg");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<SvgPanel> panels = readSvgPanels(readFile("day.svg"));
+  ASSERT_EQ(panels.size(), 4u);
+  for (const SvgPanel& panel : panels) {
+    ASSERT_EQ(panel.lines.size(), 1u);
+    EXPECT_EQ(panel.lines[0].stretches, (std::vector<int>{3, 3}));
+    EXPECT_EQ(panel.lonePoints, 1);
+  }
 }
 
 TEST_F(Vxplot, FilesNamedDirectlyAndAPngPicture) {
@@ -184,11 +217,14 @@ TEST_F(Vxplot, WithoutOutTheDayIsDrawnAsTextInTheTerminal) {
 TEST_F(Vxplot, AMalformedLineIsOneWarningAndTheRestIsDrawn) {
   recordDay(1992, 12, 12);
   std::string cpu = readFile("121292.CPU");
-  cpu.insert(cpu.find('\n') + 1, "\"12-12-1992\",\"10:02:00\",\"FS1\", 2x , 5 \r\n");
+  cpu.insert(cpu.find('\n') + 1, "\"12-12-1992\",\"10:02:00\",\"FS1\", 2x , 5 \r\n"
+                                  "\"12-12-1992\",\"10:03:00\",\"\x1b]2;owned\x07\x9b\", 2x , 5 \r\n");
   writeFile("121292.CPU", cpu);
   const ToolRun run = vxplot("--dir . 121292 --out day.svg");
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, "./121292.CPU: line 2: server FS1: a figure is not a number; line skipped\n");
+  // A control character of the file reaches the terminal as text, never as itself.
+  EXPECT_EQ(run.err, "./121292.CPU: line 2: server FS1: a figure is not a number; line skipped\n"
+                     "./121292.CPU: line 3: server \\x1B]2;owned\\x07\\x9B: a figure is not a number; line skipped\n");
   EXPECT_EQ(readSvgPanels(readFile("day.svg")).at(0).lines.at(0).stretches, std::vector<int>{8});
 }
 
@@ -232,6 +268,32 @@ TEST_F(Vxplot, WithoutGnuplotItSaysWhatIsMissing) {
   EXPECT_NE(run.err.find("vxplot: cannot run gnuplot"), std::string::npos) << run.err;
   EXPECT_FALSE(fileThere("day2.svg"));
   EXPECT_FALSE(fileThere("day2.svg.part"));
+}
+
+// A day recorded every ten seconds is drawn from the rows a panel can show: each spike and dip stays, the
+// thousands of rows between them do not reach gnuplot.
+TEST(GnuplotScript, ADenseDayKeepsItsHighestAndLowestFigures) {
+  Recording recording;
+  std::string cpu;
+  for (int s = 0; s < 86400; s += 10) {
+    char line[96];
+    const int value = s == 13 * 3600 + 10 ? 99 : s == 15 * 3600 + 20 ? 1 : 50;
+    std::snprintf(line, sizeof line, "\"12-12-1992\",\"%02d:%02d:%02d\",\"FS1\", %d , 5 \r\n", s / 3600,
+                  s / 60 % 60, s % 60, value);
+    cpu += line;
+  }
+  readUtilizationFile(cpu, "121292.CPU", recording);
+  ASSERT_EQ(recording.utilization.size(), 8640u);
+  const std::string script = gnuplotScript(buildDayPlots(recording, {}), ScriptOptions{});
+  const std::size_t start = script.find("$D1 << EOD\n"), end = script.find("EOD\n", start + 11);
+  ASSERT_NE(end, std::string::npos);
+  const std::string rows = script.substr(start, end - start);
+  EXPECT_LT(std::count(rows.begin(), rows.end(), '\n'), 1000);
+  // 13:00:10 and 15:00:20 on 12 December 1992, in seconds since 1970.
+  EXPECT_NE(rows.find("\n724165210 99\n"), std::string::npos);
+  EXPECT_NE(rows.find("\n724172420 1\n"), std::string::npos);
+  EXPECT_NE(rows.find("\n724118400 50\n"), std::string::npos) << "the first record";
+  EXPECT_NE(rows.find("\n724204790 50\n"), std::string::npos) << "the last record";
 }
 
 TEST(PlotArguments, DaysOptionsAndFaults) {
