@@ -170,7 +170,7 @@ std::string windowFault(const PendingScreen& s, int pageRows) {
 // What keeps the help line from showing whole; empty when nothing does. The viewer draws the separator on the
 // third row from the window's foot: under the text when a frame takes the last row, but on the text's own last
 // row, and hidden by it, when there is no frame. "ESC - Cancel" takes columns 4-15 of the window and a scrolling
-// screen's keys the 16 columns that end 3 before its right edge.
+// screen's keys the 16 columns that end 3 before its right edge; a narrower window would have them over its frame.
 std::string helpLineFault(const PendingScreen& s) {
   if (s.helpLine == 0) return {};
   if (s.mode == 2 || s.mode == 3)
@@ -180,6 +180,9 @@ std::string helpLineFault(const PendingScreen& s) {
   if (s.mode == 1 && window <= 33)
     return "a scrolling window with a help line needs 34 columns or more, this one has " + std::to_string(window) +
            ": \"ESC - Cancel\" and the scroll keys would overlap (make the area 32 wide or more)";
+  if (window < 16)
+    return "a window with a help line needs 16 columns or more, this one has " + std::to_string(window) +
+           ": \"ESC - Cancel\" would run over its frame (make the area 14 wide or more)";
   return {};
 }
 

@@ -160,7 +160,14 @@ TEST(HelpSource, HelpLinesThatCannotShowWholeAreRefusedAtTheirLine) {
       {"screen 0\n  mode 2\n  area 5 20 5 30\n  helpline 3\n|text\n",
        {"line 4: screen 0: a help line needs a frame: in mode 2 its separator would lie on the text's last row, under "
         "the text (use mode 0 or 1, or helpline off)"}},
+      {source("0", "5 20 5 13"),
+       {"line 3: screen 0: a window with a help line needs 16 columns or more, this one has 15: \"ESC - Cancel\" "
+        "would run over its frame (make the area 14 wide or more)"}},
+      {source("0", "5 20 5 5"),
+       {"line 3: screen 0: a window with a help line needs 16 columns or more, this one has 7: \"ESC - Cancel\" "
+        "would run over its frame (make the area 14 wide or more)"}},
       {source("1", "5 20 5 32"), {}},
+      {source("0", "5 20 5 14"), {}},
       {source("0", "5 20 5 31"), {}},
       {"screen 0\n  mode 2\n  helpline off\n  area 5 20 5 30\n|text\n", {}},
       {"screen 0\n  mode 1\n  area 5 20 5 10\n|text\n", {}},
@@ -171,14 +178,14 @@ TEST(HelpSource, HelpLinesThatCannotShowWholeAreRefusedAtTheirLine) {
 // What the compiler takes shows its help line whole: the separator under the text, "ESC - Cancel", and on a
 // scrolling screen the scroll keys, even in the narrowest window that has room for both.
 TEST(HelpSource, AcceptedHelpLinesShowWholeInTheViewer) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vxh_help_line";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vxh_help_line-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   struct Case {
     std::string mode;
     int width;
     int scrollKeysColumn;  // 0: none
   };
-  for (const Case& c : std::vector<Case>{{"1", 32, 24}, {"1", 60, 52}, {"0", 20, 0}}) {
+  for (const Case& c : std::vector<Case>{{"1", 32, 24}, {"1", 60, 52}, {"0", 20, 0}, {"0", 14, 0}}) {
     SCOPED_TRACE("mode " + c.mode + ", width " + std::to_string(c.width));
     const std::vector<std::uint8_t> file = compileOrFail("screen 0\n  mode " + c.mode +
                                                          "\n  helpline on\n  colour white on blue\n  area 5 10 3 " +
@@ -200,6 +207,8 @@ TEST(HelpSource, AcceptedHelpLinesShowWholeInTheViewer) {
     for (int column = 10; column < 10 + c.width; ++column)
       EXPECT_EQ(shown.cell(8, column), (TextCell{0xC4, 0x19})) << "separator, column " << column;
     EXPECT_EQ(shown.rowText(9).substr(11, 12), "ESC - Cancel");
+    // The right frame stays whole on the help line's row.
+    EXPECT_EQ(shown.cell(9, 10 + c.width), shown.cell(7, 10 + c.width));
     if (c.scrollKeysColumn != 0) {
       EXPECT_EQ(shown.rowText(9).substr(static_cast<std::size_t>(c.scrollKeysColumn - 1), 16),
                 "\x18, \x19, PgUp, PgDn");
@@ -275,7 +284,7 @@ TEST(ShippedHelp, CompilesRoundTripsAndHoldsEveryScreenTheProgramShows) {
 // The demo introduction through the viewer, from the files the build puts in the program folder.
 TEST(ShippedHelp, DemoIntroductionShowsInAWindowAndEscClosesIt) {
   const std::string source = readText(VANTORIX_SOURCE_DIR "/data/help.txt");
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vxh_shipped_demo";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vxh_shipped_demo-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::vector<std::uint8_t> file = compileOrFail(source);
   std::ofstream(dir / "VANTORIX.HLP", std::ios::binary)
@@ -303,7 +312,7 @@ TEST(HelpTools, CommandLineReportsFaultsAndRoundTrips) {
   const std::string tools = VANTORIX_HOME_DIR "/../tools/";
   if (!std::filesystem::exists(tools + "vxhelp") || !std::filesystem::exists(tools + "vxmenu"))
     GTEST_SKIP() << "the tools are built with the default target";
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vxh_tools_cli";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vxh_tools_cli-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const std::string d = dir.string() + "/";
@@ -333,7 +342,7 @@ TEST(HelpTools, UnreadableInputGivesOneLineNamingTheFileAndTheReason) {
   const std::string tools = VANTORIX_HOME_DIR "/../tools/";
   ASSERT_TRUE(std::filesystem::exists(tools + "vxhelp") && std::filesystem::exists(tools + "vxmenu"))
       << "the default build makes the tools";
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vxh_tools_unreadable";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vxh_tools_unreadable-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir / "folder");
   const std::string d = dir.string() + "/";

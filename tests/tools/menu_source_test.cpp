@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "core/program.h"
 #include "menus/menu_file.h"
@@ -230,7 +233,7 @@ TEST(MenuSource, HotKeysThatCannotBeTypedOrShowNoLetterAreWarnedAboutAtTheirLine
 TEST(MenuTools, WarningsNameTheLineAndTheFileIsWrittenAllTheSame) {
   const std::string vxmenu = VANTORIX_HOME_DIR "/../tools/vxmenu";
   ASSERT_TRUE(std::filesystem::exists(vxmenu)) << "the default build makes the tools";
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vxm_tools_warning";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vxm_tools_warning-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const std::string d = dir.string() + "/";
