@@ -26,13 +26,12 @@ std::int64_t monotonicNowMs() {
   return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
 }
 
-// Every signal the program handles goes back to its default, none blocked.
+// Every signal goes back to its default, none blocked: what the program handles and what it ignores (an
+// ignored signal would stay ignored across exec).
 void defaultSignals() {
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
-  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGCHLD, SIGTSTP, SIGTTIN, SIGTTOU, SIGWINCH, SIGALRM,
-                  SIGUSR1, SIGUSR2})
-    ::sigaction(sig, &dfl, nullptr);
+  for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &dfl, nullptr);  // SIGKILL and SIGSTOP refuse, harmlessly
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -49,6 +49,10 @@ TEST_F(DetachedCommandTest, ReadsItsTextInItsOwnGroupWithNothingOfTheProgramAndO
   const int inherited = ::open("/dev/null", O_RDONLY);
   ASSERT_GE(inherited, 3);
   ::setenv("VANTORIX_ALERT_KIND", "stale", 1);
+  // Nor a signal the program ignores (it ignores the file-size signal).
+  struct sigaction ignore {}, before {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGXFSZ, &ignore, &before);
 
   DetachedCommand command;
   command.processor = "/bin/sh";
@@ -66,6 +70,7 @@ TEST_F(DetachedCommandTest, ReadsItsTextInItsOwnGroupWithNothingOfTheProgramAndO
   std::filesystem::current_path(workDir);
   ::close(inherited);
   ::unsetenv("VANTORIX_ALERT_KIND");
+  ::sigaction(SIGXFSZ, &before, nullptr);
   ASSERT_TRUE(started);
 
   std::string pid;
@@ -96,6 +101,11 @@ TEST_F(DetachedCommandTest, ReadsItsTextInItsOwnGroupWithNothingOfTheProgramAndO
   EXPECT_NE(session, static_cast<long>(::getsid(0))) << "another session, without the program's terminal";
   EXPECT_EQ(read("text"), "first line\nsecond line\n");
   EXPECT_EQ(read("env"), "servers 3\n");
+  std::ifstream status("/proc/" + pid + "/status");
+  std::string line, ignored;
+  while (std::getline(status, line))
+    if (line.starts_with("SigIgn:")) ignored = line;
+  EXPECT_EQ(ignored, "SigIgn:\t0000000000000000") << "every signal at its default";
 
   // While it runs, a second start is refused.
   EXPECT_TRUE(process.running());
