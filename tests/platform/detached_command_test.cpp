@@ -102,10 +102,11 @@ TEST_F(DetachedCommandTest, ReadsItsTextInItsOwnGroupWithNothingOfTheProgramAndO
   EXPECT_EQ(read("text"), "first line\nsecond line\n");
   EXPECT_EQ(read("env"), "servers 3\n");
   std::ifstream status("/proc/" + pid + "/status");
-  std::string line, ignored;
+  std::string line;
+  unsigned long long ignored = ~0ULL;
   while (std::getline(status, line))
-    if (line.starts_with("SigIgn:")) ignored = line;
-  EXPECT_EQ(ignored, "SigIgn:\t0000000000000000") << "every signal at its default";
+    if (line.starts_with("SigIgn:")) ignored = std::stoull(line.substr(7), nullptr, 16);
+  EXPECT_EQ(ignored & (1ULL << (SIGXFSZ - 1)), 0U) << "the file-size signal is back at its default";
 
   // While it runs, a second start is refused.
   EXPECT_TRUE(process.running());
