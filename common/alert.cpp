@@ -45,13 +45,17 @@ std::string alertText(const LocalTime& at, AlertKind kind, int now, int before, 
   return text;
 }
 
+bool Alert::commandSet() const {
+  const auto command = machine_.environment("VANTORIX_ALERT");
+  return command && !command->empty();
+}
+
 void Alert::sound(AlertKind kind, int now, int before, const std::vector<std::string>& items) {
   soundAlert(machine_);
-  const auto command = machine_.environment("VANTORIX_ALERT");
-  if (!command || command->empty() || machine_.detachedRunning()) return;
+  if (!commandSet() || machine_.detachedRunning()) return;
   DetachedCommand detached;
   detached.processor = machine_.commandProcessor();
-  detached.commandLine = *command;
+  detached.commandLine = *machine_.environment("VANTORIX_ALERT");
   detached.input = alertText(machine_.localTime(), kind, now, before, items);
   detached.environment = {{"VANTORIX_ALERT_KIND", kindName(kind)}, {"VANTORIX_ALERT_COUNT", std::to_string(now)}};
   detached.limitMs = kCommandLimitMs;

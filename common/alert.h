@@ -27,6 +27,9 @@ class Alert {
  public:
   explicit Alert(Machine& machine) : machine_(machine) {}
 
+  // VANTORIX_ALERT names a command: only then are the lines of what is in trouble worth making.
+  bool commandSet() const;
+
   // items: what is in trouble, one line each, without the time.
   void sound(AlertKind kind, int now, int before, const std::vector<std::string>& items);
 

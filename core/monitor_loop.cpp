@@ -20,24 +20,21 @@ constexpr std::int64_t kLongestTimedWaitSeconds = 131072;  // from here on the r
 
 }  // namespace
 
-std::int16_t addUtilizationSample(ServerSlot& slot, std::int16_t sample) {
-  slot.sampleCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(slot.sampleCount) + 1U);
-  slot.utilizationSum += sample;
-  if (slot.sampleCount > 0) {
-    const std::int64_t quotient = roundHalfEven(slot.utilizationSum) / slot.sampleCount;
-    if (quotient >= 0 && quotient <= INT16_MAX) return static_cast<std::int16_t>(quotient);
-  }
-  // The count wrapped: the average starts again at this sample.
-  slot.sampleCount = 1;
-  slot.utilizationSum = sample;
-  return sample;
-}
-
 std::optional<std::int16_t> heldAverage(const ServerSlot& slot) {
   if (slot.sampleCount <= 0) return std::nullopt;
   const std::int64_t quotient = roundHalfEven(slot.utilizationSum) / slot.sampleCount;
   if (quotient < 0 || quotient > INT16_MAX) return std::nullopt;
   return static_cast<std::int16_t>(quotient);
+}
+
+std::int16_t addUtilizationSample(ServerSlot& slot, std::int16_t sample) {
+  slot.sampleCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(slot.sampleCount) + 1U);
+  slot.utilizationSum += sample;
+  if (const std::optional<std::int16_t> average = heldAverage(slot)) return *average;
+  // The count wrapped: the average starts again at this sample.
+  slot.sampleCount = 1;
+  slot.utilizationSum = sample;
+  return sample;
 }
 
 std::string clockText(int hour, int minute) {
@@ -152,9 +149,11 @@ void Monitor::serverTurn(int i) {
   }
 
   const PanelFigures figures{name, slot.connectionsInUse, shownU, avg, rowBase, &volumes, &prog_.store.settings};
-  alertCount += drawServerPanel(prog_, figures, &trouble_);
+  // The lines for the alert command are made only when there is one to read them.
+  const bool alertCommand = prog_.alert.commandSet();
+  alertCount += drawServerPanel(prog_, figures, alertCommand ? &trouble_ : nullptr);
   // A server that does not answer is named to the alert command too, though it adds no breach.
-  if (!demoFigures && slot.connectionsInUse < 0) {
+  if (alertCommand && !demoFigures && slot.connectionsInUse < 0) {
     trouble_.push_back((name.empty() ? "connection " + std::to_string(static_cast<int>(slot.connectionId)) : name) +
                        " not answering");
   }

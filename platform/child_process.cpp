@@ -29,10 +29,7 @@ void closeAboveStandardOnExec() {
 // report pipe, which closes unread when exec succeeds.
 [[noreturn]] void execChild(const ChildExec& exec, int reportFd) {
   if (exec.ownSession) ::setsid();
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &dfl, nullptr);  // KILL, STOP and the reserved refuse
+  restoreDefaultSignals();
   // Standard descriptors first from copies above 2, so that one handed descriptor may be another's target.
   int moved[3] = {exec.in, exec.out, exec.err};
   for (int& fd : moved) {
@@ -41,9 +38,6 @@ void closeAboveStandardOnExec() {
   bool ok = true;
   for (int target = 0; target < 3; ++target) ok = ok && moved[target] >= 0 && ::dup2(moved[target], target) == target;
   closeAboveStandardOnExec();
-  sigset_t none;
-  sigemptyset(&none);
-  ::sigprocmask(SIG_SETMASK, &none, nullptr);
   if (ok) {
     if (exec.searchPath) {
       if (exec.envp != nullptr) {
@@ -61,6 +55,16 @@ void closeAboveStandardOnExec() {
 }
 
 }  // namespace
+
+void restoreDefaultSignals() {
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &dfl, nullptr);  // KILL, STOP and the reserved refuse
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
 
 ChildStart startChild(const ChildExec& exec) {
   ChildStart start;

@@ -21,6 +21,10 @@ struct ChildStart {
   int error = 0;   // errno of the failed fork or exec
 };
 
+// Every signal back to its default action (the handled and the ignored alike: an ignored one would stay ignored
+// across exec), none blocked. Async-signal-safe: for a child between fork and exec, or one that never execs.
+void restoreDefaultSignals();
+
 // Forks and execs, and returns once exec has happened (or failed). Signals are held off in this process while it forks,
 // so no handler of the program runs in the child.
 ChildStart startChild(const ChildExec& exec);

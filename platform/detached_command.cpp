@@ -2,6 +2,8 @@
 // only async-signal-safe calls are made; everything they use is built before the first fork.
 #include "platform/detached_command.h"
 
+#include "platform/child_process.h"
+
 #include <cerrno>
 #include <csignal>
 #include <ctime>
@@ -24,17 +26,6 @@ std::int64_t monotonicNowMs() {
   timespec t{};
   ::clock_gettime(CLOCK_MONOTONIC, &t);
   return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
-}
-
-// Every signal goes back to its default, none blocked: what the program handles and what it ignores (an
-// ignored signal would stay ignored across exec).
-void defaultSignals() {
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &dfl, nullptr);  // SIGKILL and SIGSTOP refuse, harmlessly
-  sigset_t none;
-  sigemptyset(&none);
-  ::sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
 // Closes every descriptor from `first` on, whatever the program had open and however it was opened.
@@ -69,31 +60,28 @@ struct Prepared {
   std::int64_t limitMs;
 };
 
-[[noreturn]] void execCommand(const Prepared& p) {
-  ::setpgid(0, 0);
-  if (::dup2(p.textRead, 0) < 0) ::_exit(127);
-  closeFrom(3);
-  defaultSignals();
-  ::execve(p.processor, p.argv, p.envp);
-  ::_exit(127);
-}
-
 // The keeper: a session of its own, so neither it nor its command has the program's terminal; it hands the
 // text to the command, and ends the command's group when its limit has passed. It leaves as soon as nothing
 // of the group is left.
 [[noreturn]] void keep(const Prepared& p) {
   ::setsid();
-  defaultSignals();
+  restoreDefaultSignals();
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGPIPE, &ignore, nullptr);  // a command that leaves its input unread
   for (int fd = 0; fd <= 2; ++fd) ::dup2(p.nullFd, fd);
   const std::int64_t deadline = monotonicNowMs() + p.limitMs;
 
-  const pid_t child = ::fork();
+  // The command: its text as standard input, output and error to nowhere, a session and group of its own.
+  ChildExec exec;
+  exec.path = p.processor;
+  exec.argv = p.argv;
+  exec.envp = p.envp;
+  exec.in = p.textRead;
+  exec.out = exec.err = p.nullFd;
+  exec.ownSession = true;
+  const pid_t child = startChild(exec).pid;
   if (child < 0) ::_exit(1);
-  if (child == 0) execCommand(p);
-  ::setpgid(child, child);  // whichever of the two comes first
 
   // Only the text's write end stays open here.
   if (p.textWrite != kTextFd && ::dup2(p.textWrite, kTextFd) < 0) ::_exit(1);
