@@ -9,6 +9,7 @@
 #include "platform/netware_shell.h"
 #include "platform/program_home.h"
 #include "platform/terminal/terminal_machine.h"
+#include "screen/strip.h"
 #include "sensors/sensor_timeout.h"
 
 int main(int argc, char** argv) {
@@ -38,6 +39,13 @@ int main(int argc, char** argv) {
           vx::parseSensorTimeout(timeout != nullptr ? std::optional<std::string_view>(timeout) : std::nullopt);
       !limit.fault.empty()) {
     std::fprintf(stderr, "vantorix: %s\n", limit.fault.c_str());
+    return 1;
+  }
+  // The strip rendition's variable is read here only for a value that does not read: the terminal decides the rest.
+  if (const vx::StripChoice strips =
+          vx::chooseStrips(machine.environment(vx::kStripsVariable), std::nullopt, true);
+      !strips.fault.empty()) {
+    std::fprintf(stderr, "vantorix: %s\n", strips.fault.c_str());
     return 1;
   }
   if (std::string fault = vx::loadShellFromEnvironment(machine); !fault.empty()) {

@@ -151,7 +151,14 @@ void Monitor::serverTurn(int i) {
   const PanelFigures figures{name, slot.connectionsInUse, shownU, avg, rowBase, &volumes, &prog_.store.settings};
   // The lines for the alert command are made only when there is one to read them.
   const bool alertCommand = prog_.alert.commandSet();
-  alertCount += drawServerPanel(prog_, figures, alertCommand ? &trouble_ : nullptr);
+  Machine& machine = prog_.machine;
+  const auto versionAnswer = [&] {
+    machine.presentSoon();
+    return nw.isNetWare3();
+  };
+  alertCount += drawServerPanel({prog_.screen, machine.console}, figures, versionAnswer,
+                                alertCommand ? &trouble_ : nullptr);
+  machine.presentSoon();
   // A server that does not answer is named to the alert command too, though it adds no breach.
   if (alertCommand && !demoFigures && slot.connectionsInUse < 0) {
     trouble_.push_back((name.empty() ? "connection " + std::to_string(static_cast<int>(slot.connectionId)) : name) +

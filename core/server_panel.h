@@ -1,16 +1,17 @@
 #pragma once
 // One server's panel: the name row, the utilization rows, up to five volume blocks and their status strips.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/records.h"
+#include "platform/console.h"
+#include "screen/screen.h"
 
 namespace vx {
-
-struct Program;
 
 // What a panel shows, taken from the turn of the monitor loop.
 struct PanelFigures {
@@ -26,23 +27,28 @@ struct PanelFigures {
 inline constexpr std::uint8_t kNameBusyAttr = 0x3E;    // yellow on cyan while the panel is drawn
 inline constexpr std::uint8_t kNameRestAttr = 0x31;    // blue on cyan
 inline constexpr std::uint8_t kFigureAttr = 0x70;      // black on light grey
-inline constexpr std::uint8_t kStripNormalAttr = 0x20; // blanks on green
-inline constexpr std::uint8_t kStripWarningAttr = 0x0E;// full blocks, yellow on black
-inline constexpr std::uint8_t kStripAlarmAttr = 0x40;  // blanks on red
-inline constexpr std::uint8_t kFullBlock = 219;
 inline constexpr std::uint8_t kBackgroundAttr = 0x17;  // light grey on blue: where no volume is
 
 // Column where volume block v (0 to 4) starts.
 constexpr int volumeColumn(int v) { return 16 + 13 * v; }
 
+// Where a panel is drawn: names and strips straight into the page, labels and figures as console text. Nothing
+// goes past column 80.
+struct PanelOutput {
+  Screen& screen;
+  Console& console;
+};
+
 // The name row: 13 blanks, the name and the connections in use, all in one attribute.
-void drawPanelNameRow(Program& p, const PanelFigures& f, std::uint8_t attr);
+void drawPanelNameRow(PanelOutput out, const PanelFigures& f, std::uint8_t attr);
 // Everything below the name row: strips, utilization, volumes. Returns the breaches counted; each breach adds
 // its line for the alert command to `trouble` when one is given ("FS1 CPU warning: average 75, warning above
 // 60").
-int drawPanelBody(Program& p, const PanelFigures& f, bool netWare3, std::vector<std::string>* trouble = nullptr);
-// The whole panel of one turn: the name row turns yellow while the server is asked its version and the body is
-// drawn, then rests in blue again. Returns the breaches counted, their lines added to `trouble` as above.
-int drawServerPanel(Program& p, const PanelFigures& f, std::vector<std::string>* trouble = nullptr);
+int drawPanelBody(PanelOutput out, const PanelFigures& f, bool netWare3, std::vector<std::string>* trouble = nullptr);
+// The whole panel of one turn: the name row turns yellow while versionAnswer asks the server its version (it
+// shows the page first, so the busy row is seen while a slow server answers) and the body is drawn, then rests
+// in blue again. Returns the breaches counted, their lines added to `trouble` as above.
+int drawServerPanel(PanelOutput out, const PanelFigures& f, const std::function<bool()>& versionAnswer,
+                    std::vector<std::string>* trouble = nullptr);
 
 }  // namespace vx

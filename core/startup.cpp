@@ -6,7 +6,9 @@
 
 #include "core/program.h"
 #include "platform/program_home.h"
+#include "platform/visible_text.h"
 #include "screen/screen.h"
+#include "screen/strip.h"
 
 namespace vx {
 
@@ -27,7 +29,7 @@ std::string fileNameOf(const std::string& path) {
 // Before the program's own failure handling is in force, a settings or sensor file that cannot be opened
 // ends the program with one line for standard error.
 void requireOpened(const files::FileStatus& status, const std::string& path) {
-  if (!status.ok()) throw ProgramExit{1, false, "vantorix: cannot open " + path + ": " + status.reason};
+  if (!status.ok()) throw ProgramExit{1, false, "vantorix: cannot open " + visibleText(path) + ": " + status.reason};
 }
 
 constexpr std::array<const char*, 6> kUsage = {
@@ -44,13 +46,13 @@ std::string programFolderOf(std::string_view executablePath) {
   const std::size_t slash = executablePath.rfind('/');
   if (slash == std::string_view::npos) return ".";
   if (slash == 0) return "/";
-  return std::string(executablePath.substr(0, slash));
+  return visibleText(executablePath.substr(0, slash));
 }
 
 // With VANTORIX_HOME set, the line that names the folder the files are kept in instead.
 std::string filesFolderLine(std::string_view homeFolder) {
   if (homeFolder.empty()) return {};
-  return "Files folder (VANTORIX_HOME): " + std::string(homeFolder) + "\n";
+  return "Files folder (VANTORIX_HOME): " + visibleText(homeFolder) + "\n";
 }
 
 void showBanner(Program& p) {
@@ -149,6 +151,14 @@ Options parseOptions(std::string_view commandTail) {
   return o;
 }
 
+void chooseStripLook(Program& p) {
+  Machine& m = p.machine;
+  const StripChoice strips =
+      chooseStrips(m.environment(kStripsVariable), m.environment(kNoColourVariable), m.showsColours());
+  if (!strips.fault.empty()) throw ProgramExit{1, false, "vantorix: " + strips.fault};
+  p.screen.stripLook = strips.look;
+}
+
 void startUp(Program& p, std::string_view commandTail) {
   Machine& m = p.machine;
   p.status.helpSource.inWindow = 1;
@@ -186,6 +196,7 @@ void startUp(Program& p, std::string_view commandTail) {
 
   const Options options = parseOptions(commandTail);
   if (options.help) showUsage(p);
+  chooseStripLook(p);
   if (options.demo) p.status.demoMode = true;
   p.status.recordingOn = options.recording;
   p.menu.setMenuItem(kFileMenu, kRecordingItem, p.status.recordingOn ? kCheckedItem : kPlainItem, "");

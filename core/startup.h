@@ -25,6 +25,10 @@ std::string versionText(std::string_view executablePath, std::string_view homeFo
 // means what it always means.
 bool isPlainTextRequest(int argc, const char* const argv[]);
 
+// Chooses how the status strips are drawn, from VANTORIX_STRIPS, NO_COLOR and the display's colours; a value of
+// VANTORIX_STRIPS that does not read ends the program (status 1, one line).
+void chooseStripLook(Program& program);
+
 // Runs start-up and the monitor; ends only by throwing ProgramExit.
 [[noreturn]] void startUp(Program& program, std::string_view commandTail);
 

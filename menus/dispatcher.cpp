@@ -46,7 +46,7 @@ std::string rateText(float setting) {
 
 void Dispatcher::runMenu(std::int16_t position) {
   for (;;) {
-    menuBar_.pullDownMenu(position);
+    menuBar_.pullDownMenu(position, [this] { showFailedSave(); });
     const int code = position;
     if (code == 0) return;
     switch (code) {
@@ -108,8 +108,13 @@ void Dispatcher::reportFailedSave(const files::FileStatus& saved, std::string_vi
   if (saved.ok()) return;
   std::string reason = saved.reason.empty() ? "error " + std::to_string(saved.dosError) : saved.reason;
   reason[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(reason[0])));
-  std::array<std::string, 3> lines{std::string(file) + " could not be written:", reason,
-                                   "The change holds until the program ends."};
+  failedSave_ = {std::string(file) + " could not be written:", reason, "The change holds until the program ends."};
+}
+
+void Dispatcher::showFailedSave() {
+  if (failedSave_.empty()) return;
+  std::vector<std::string> lines = std::move(failedSave_);
+  failedSave_.clear();
   std::size_t longest = 0;
   for (std::string& l : lines) {
     if (l.size() > kNoticeText) l.resize(kNoticeText);

@@ -1,7 +1,9 @@
 #pragma once
 // The command dispatcher behind the menu bar, the rate boxes, the sensor editor and the thresholds dialog.
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/settings_store.h"
 #include "common/shared_status.h"
@@ -37,8 +39,9 @@ class Dispatcher {
   void editRate(float& setting, std::string_view title, int helpIndex);
   void switchRecording();
   // After a save: when it failed, a notice names the file and the reason until a key is pressed. The change
-  // itself stays in force in memory.
+  // itself stays in force in memory. The notice shows over the menu once it is open again where it was.
   void reportFailedSave(const files::FileStatus& saved, std::string_view file);
+  void showFailedSave();
 
   Machine& machine_;
   WindowStack& windows_;
@@ -48,6 +51,8 @@ class Dispatcher {
   SettingsStore& store_;
   SensorRunner& sensors_;
   SharedStatus& status_;
+  // The lines of a failed save's notice still to be shown; empty when there is none.
+  std::vector<std::string> failedSave_;
 };
 
 }  // namespace vx

@@ -208,13 +208,14 @@ void MenuBar::stepBackward() {
   }
 }
 
-void MenuBar::pullDownMenu(std::int16_t& position) {
+void MenuBar::pullDownMenu(std::int16_t& position, const std::function<void()>& whenOpen) {
   openBar(position);
   State state = State::Bar;
   if (item_ != 0) {
     openPullDown();
     state = State::PullDown;
   }
+  if (whenOpen) whenOpen();
   // One key at a time in the state the menu is in, until a key leaves it.
   for (bool left = false; !left;) left = state == State::Bar ? barKey(state, position) : pullDownKey(state, position);
 }

@@ -2,6 +2,7 @@
 // PULLMENU and DISPITEM: the menu bar with its pull-downs, and the drawing of one pull-down entry.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -23,8 +24,9 @@ class MenuBar {
       : machine_(machine), screen_(screen), windows_(windows), help_(help), table_(table), status_(status) {}
 
   // Runs the menu from position (100 x menu + item) and writes the choice back: 100 x menu + item, 100 x menu
-  // for a bar menu without items, 0 for Esc.
-  void pullDownMenu(std::int16_t& position);
+  // for a bar menu without items, 0 for Esc. whenOpen, when given, runs once the bar and the pull-down are drawn,
+  // before the first key is read (a notice shown over the menu).
+  void pullDownMenu(std::int16_t& position, const std::function<void()>& whenOpen = {});
   void drawMenuItem(int menu, int item, int attribute, int hotAttribute, int separatorAttribute, int style);
   static int nextHotKeyItem(std::string_view hotKeys, char key, int current);
 

@@ -9,6 +9,7 @@
 
 #include "common/numbers.h"
 #include "menus/dispatcher.h"
+#include "screen/strip.h"
 #include "platform/keys.h"
 
 namespace vx {
@@ -20,7 +21,6 @@ constexpr int kFields = 6;
 constexpr std::size_t kFieldWidth = 4;
 constexpr int kFieldColumn = 48;   // on the screen
 constexpr int kValueOffset = 23;   // window-relative
-constexpr std::uint8_t kFullBlock = 219;
 
 constexpr std::array<const char*, kFields> kLabels{
     "Disk Space (MB)    [    ]", "Directory Entries  [    ]", "CPU Utilization    [    ]",
@@ -82,8 +82,10 @@ void Dispatcher::editThresholds() {
   windows.openWindow(5, 25, 12, 30, kAttribute, 2, 1, 1);
   windows.frameLabel(2, "[ Alert Thresholds ]");
   windows.frameLabel(6, "[ Esc=Abort  F10=Save ]");
-  windows.printInWindow(1, 1, attributeOf(14, 0), std::string(28, static_cast<char>(kFullBlock)));
-  windows.printInWindow(6, 1, attributeOf(0, 4), std::string(28, ' '));
+  // The warning group under a warning strip, the alarm group under an alarm strip, as the monitor draws them.
+  const WindowRecord& frame = windows.top();
+  drawStrip(windows.screen(), frame.row + 1, frame.column + 1, 28, StripState::kWarning);
+  drawStrip(windows.screen(), frame.row + 6, frame.column + 1, 28, StripState::kAlarm);
   // What each field showed at first: a field whose text is still that was not retyped.
   std::array<std::string, kFields> shown;
   std::array<std::string, kFields> texts;

@@ -84,6 +84,8 @@ class Machine {
 
   // Switches the text page to 80 x 43 when the display has room; false leaves the 25-line page.
   virtual bool setTextRows(int rows) = 0;
+  // The display shows the page's colours (a terminal without colours, or one asked for none, does not).
+  virtual bool showsColours() { return true; }
 
   virtual std::optional<std::string> environment(const std::string& name) = 0;
   // The running executable's own path, links resolved.

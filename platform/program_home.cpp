@@ -6,13 +6,15 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/visible_text.h"
+
 namespace vx {
 
 HomeChoice chooseHome(const std::optional<std::string>& value) {
   HomeChoice choice;
   if (!value || value->empty()) return choice;
   const std::string& folder = *value;
-  const std::string named = "VANTORIX_HOME " + folder + ": ";
+  const std::string named = "VANTORIX_HOME " + visibleText(folder) + ": ";
   struct stat info {};
   if (::stat(folder.c_str(), &info) != 0) {
     const int error = errno;

@@ -23,9 +23,15 @@ int attributeOf(int foreground, int background);
 int attributeWithFlags(int foreground, int background, int bright, int blink);
 AttributeParts splitAttribute(int attribute);
 
+// How status strips are drawn (screen/strip.h): by their colours, or also by their characters.
+enum class StripLook { kColours, kShapes };
+
 class Screen {
  public:
   explicit Screen(TextPage& page) : page_(page) {}
+
+  // Chosen once at start-up, for the terminal the page is shown on.
+  StripLook stripLook = StripLook::kColours;
 
   // Writes text (code page 437 bytes) from (row, column) onward, all in one attribute; past column 80 it goes
   // on at column 1 of the next row.

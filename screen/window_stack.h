@@ -55,6 +55,8 @@ class WindowStack {
 
   int windowCount() const { return windowCount_; }
   const WindowRecord& top() const { return records_[static_cast<std::size_t>(windowCount_)]; }
+  // The screen the windows are drawn on.
+  Screen& screen() { return screen_; }
 
  private:
   // A rectangle of cells, 1-based; clipped to the page before any cell is touched.

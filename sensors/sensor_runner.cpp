@@ -9,6 +9,7 @@
 
 #include "common/alert.h"
 #include "common/numbers.h"
+#include "screen/strip.h"
 #include "sensors/sensor_timeout.h"
 
 namespace vx {
@@ -23,7 +24,6 @@ struct SensorPlace {
 constexpr std::array<SensorPlace, 7> kPlaces{{{0, 0}, {2, 13}, {16, 12}, {29, 12}, {42, 12}, {55, 12}, {68, 12}}};
 
 constexpr std::int64_t kSecondsPerDay = 86400;
-constexpr char kSolidBlock = static_cast<char>(219);
 
 // The time limit of a command; start-up has refused a value that does not read, so here it is simply none.
 std::int64_t commandLimitMs(Machine& machine) {
@@ -101,12 +101,12 @@ void SensorRunner::runSensors(bool force) {
     screen.printAt(titleRow, c + offset, titleArea, title);
     screen.printAt(barRow, c, titleArea, blanks);
     if (status == 0) {
-      screen.printAt(barRow, c, attributeOf(0, 2), blanks);
+      drawStrip(screen, barRow, c, w, StripState::kNormal);
     } else if (status == 1) {
-      screen.printAt(barRow, c, attributeOf(14, 0), std::string(static_cast<std::size_t>(w), kSolidBlock));
+      drawStrip(screen, barRow, c, w, StripState::kWarning);
       ++count;
     } else if (status == 2) {
-      screen.printAt(barRow, c, attributeOf(0, 4), blanks);
+      drawStrip(screen, barRow, c, w, StripState::kAlarm);
       ++count;
     }
     if (status == 1 || status == 2) {

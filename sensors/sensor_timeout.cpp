@@ -1,5 +1,7 @@
 #include "sensors/sensor_timeout.h"
 
+#include "platform/visible_text.h"
+
 namespace vx {
 
 namespace {
@@ -21,7 +23,7 @@ SensorTimeout parseSensorTimeout(const std::optional<std::string_view>& value) {
     if (seconds > kMostSeconds) break;
   }
   if (!digits || seconds < 1 || seconds > kMostSeconds) {
-    result.fault = std::string(kSensorTimeoutVariable) + "=" + std::string(*value) +
+    result.fault = std::string(kSensorTimeoutVariable) + "=" + visibleText(*value) +
                    ": the time limit of a sensor command must be a whole "
                    "number of seconds from 1 to 2147483647";
     return result;

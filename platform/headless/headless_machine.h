@@ -47,6 +47,7 @@ class HeadlessMachine : public Machine {
   std::map<std::string, std::string> env;
   std::string exePath = "/opt/vantorix/vantorix";
   bool has43Rows = true;
+  bool colours = true;  // false: a display without colours
 
   // Interactive command processor runs: the processors asked for, and whether they start.
   std::vector<std::string> interactiveRuns;
@@ -73,6 +74,7 @@ class HeadlessMachine : public Machine {
   std::int64_t monotonicMs() override { return nowMs_; }
   void tone(int frequency, int ticks) override;
   bool setTextRows(int rows) override;
+  bool showsColours() override { return colours; }
   std::optional<std::string> environment(const std::string& name) override;
   std::string executablePath() override { return exePath; }
   bool runInteractive(const std::string& processor, std::string_view notice) override;

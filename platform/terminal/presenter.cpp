@@ -125,33 +125,9 @@ void useUtf8Locale() {
   }
 }
 
-Presenter::Presenter(int inFd, int outFd, const char* terminalType) : outFd_(outFd) {
+Presenter::Presenter(int inFd, int outFd, const char* terminalType, bool noColour) : outFd_(outFd) {
   useUtf8Locale();
-  // The library's own copies of the terminal's descriptors, closed on exec: no program started from here
-  // reaches the terminal through them.
-  const int outCopy = fcntl(outFd, F_DUPFD_CLOEXEC, 0);
-  const int inCopy = fcntl(inFd, F_DUPFD_CLOEXEC, 0);
-  out_ = outCopy >= 0 ? fdopen(outCopy, "w") : nullptr;
-  in_ = inCopy >= 0 ? fdopen(inCopy, "r") : nullptr;
-  if (out_ == nullptr || in_ == nullptr) return;
-  // The library puts the terminal in its own modes as it starts: a refused terminal gets its own back.
-  termios before{};
-  const bool haveModes = tcgetattr(outFd, &before) == 0;
-  screen_ = newterm(terminalType, out_, in_);
-  if (screen_ == nullptr) {
-    refusal_ = Refusal::kUnknownType;
-    return;
-  }
-  set_term(screen_);
-  // Every frame is placed cell by cell on a cleared terminal: without both there would only be a stream of
-  // frames one after another.
-  if (capability("cup").empty() || capability("clear").empty()) {
-    refusal_ = capability("cup").empty() ? Refusal::kNoCursorAddressing : Refusal::kNoClearing;
-    delscreen(screen_);
-    screen_ = nullptr;
-    if (haveModes) tcsetattr(outFd, TCSANOW, &before);
-    return;
-  }
+  if (!openTerminal(inFd, outFd, terminalType)) return;
   raw();  // no signals from the keyboard: Ctrl-C is key 3
   noecho();
   nonl();  // Enter arrives as CR
@@ -161,17 +137,61 @@ Presenter::Presenter(int inFd, int outFd, const char* terminalType) : outFd_(out
   scrollok(stdscr, FALSE);
   def_prog_mode();
 
-  if (has_colors() && start_color() == OK) {
-    use_default_colors();  // pair 0 (left after each update) is the terminal's own colours: fewer bytes
-    colours_ = COLORS;
-    if (COLORS >= 256) {
-      mode_ = ColourMode::k256;
-    } else if (COLORS >= 16) {
-      mode_ = ColourMode::k16;
-    } else if (COLORS >= 8) {
-      mode_ = ColourMode::k8;
-    }
+  if (!noColour) takeColours();
+  readSequences();
+  readCursorSequences(terminalType != nullptr ? terminalType : termname());
+
+  clear_ = capability("clear");
+  alternateScreen_ = capability("smcup");
+  writeRaw(kAltPrefixOn);
+  rows_ = LINES;
+  columns_ = COLS;
+  syncSize();
+}
+
+bool Presenter::openTerminal(int inFd, int outFd, const char* terminalType) {
+  // The library's own copies of the terminal's descriptors, closed on exec: no program started from here
+  // reaches the terminal through them.
+  const int outCopy = fcntl(outFd, F_DUPFD_CLOEXEC, 0);
+  const int inCopy = fcntl(inFd, F_DUPFD_CLOEXEC, 0);
+  out_ = outCopy >= 0 ? fdopen(outCopy, "w") : nullptr;
+  in_ = inCopy >= 0 ? fdopen(inCopy, "r") : nullptr;
+  if (out_ == nullptr || in_ == nullptr) return false;
+  // The library puts the terminal in its own modes as it starts: a refused terminal gets its own back.
+  termios before{};
+  const bool haveModes = tcgetattr(outFd, &before) == 0;
+  screen_ = newterm(terminalType, out_, in_);
+  if (screen_ == nullptr) {
+    refusal_ = Refusal::kUnknownType;
+    return false;
   }
+  set_term(screen_);
+  // Every frame is placed cell by cell on a cleared terminal: without both there would only be a stream of
+  // frames one after another.
+  if (capability("cup").empty() || capability("clear").empty()) {
+    refusal_ = capability("cup").empty() ? Refusal::kNoCursorAddressing : Refusal::kNoClearing;
+    delscreen(screen_);
+    screen_ = nullptr;
+    if (haveModes) tcsetattr(outFd, TCSANOW, &before);
+    return false;
+  }
+  return true;
+}
+
+void Presenter::takeColours() {
+  if (!has_colors() || start_color() != OK) return;
+  use_default_colors();  // pair 0 (left after each update) is the terminal's own colours: fewer bytes
+  colours_ = COLORS;
+  if (COLORS >= 256) {
+    mode_ = ColourMode::k256;
+  } else if (COLORS >= 16) {
+    mode_ = ColourMode::k16;
+  } else if (COLORS >= 8) {
+    mode_ = ColourMode::k8;
+  }
+}
+
+void Presenter::readSequences() {
   for (int c = 0; c < 16; ++c) colour256_[c] = vga::nearest256(c);
   sgr0_ = capability("sgr0");
   blink_ = capability("blink");
@@ -195,8 +215,9 @@ Presenter::Presenter(int inFd, int outFd, const char* terminalType) : outFd_(out
   }
   clearsToBackground_ = tigetflag(const_cast<char*>("bce")) > 0;
   noBottomRight_ = tigetflag(const_cast<char*>("am")) > 0 && tigetflag(const_cast<char*>("xenl")) <= 0;
+}
 
-  const std::string type = terminalType != nullptr ? terminalType : termname();
+void Presenter::readCursorSequences(const std::string& type) {
   const std::string ss = capability("Ss");
   decscusr_ = !ss.empty() || takesShapeSequence(type);
   shapeReset_ = capability("Se");
@@ -204,13 +225,6 @@ Presenter::Presenter(int inFd, int outFd, const char* terminalType) : outFd_(out
   cursorNormal_ = capability("cnorm");
   restoreSequence_ = std::string(kAltPrefixOff) + capability("sgr0") + shapeReset_ + cursorNormal_ +
                      capability("rmcup");
-
-  clear_ = capability("clear");
-  alternateScreen_ = capability("smcup");
-  writeRaw(kAltPrefixOn);
-  rows_ = LINES;
-  columns_ = COLS;
-  syncSize();
 }
 
 Presenter::~Presenter() {
@@ -312,7 +326,10 @@ Presenter::Pen Presenter::penFor(std::uint8_t attr) const {
       if ((a.foreground & 8) != 0) pen.flags |= Pen::kBold;
       break;
     case ColourMode::kMono:
-      if (a.background != 0) pen.flags |= Pen::kReverse;
+      // The light backgrounds (light grey: the title bar, menus, dialogs, figures; cyan: the name rows) in
+      // reverse video, the dark ones as the terminal's own; bright foregrounds bold. So the chosen menu item
+      // (white on blue) stands out of its menu, and the busy name row (yellow on cyan) of the resting ones.
+      if (a.background == 7 || a.background == 3) pen.flags |= Pen::kReverse;
       if ((a.foreground & 8) != 0) pen.flags |= Pen::kBold;
       break;
   }
@@ -435,83 +452,86 @@ void Presenter::present(const TextPage& page) {
     frameValid_ = false;
   }
   std::string out;
-  bool drawAll = false;
-  if (!frameValid_) {
-    // the library clears the terminal (and takes the alternate screen when it is new or given back)
-    resetPen();
-    werase(stdscr);
-    clearok(curscr, TRUE);
-    wnoutrefresh(stdscr);
-    doupdate();
-    cursorRow_ = cursorColumn_ = -1;
-    shownRows_ = shownRows;
-    shown_.assign(static_cast<std::size_t>(shownRows) * TextPage::kColumns, TextCell{});
-    drawAll = true;
-    if (clearsToBackground_ && !clear_.empty()) {
-      // erase in the background most blank cells have: those cells need nothing more
-      int count[256] = {};
-      for (int row = 1; row <= shownRows; ++row) {
-        for (int column = 1; column <= TextPage::kColumns; ++column) {
-          const TextCell cell = page.cell(row, column);
-          if (isBlank(cell)) ++count[cell.attr];
-        }
-      }
-      const int most = static_cast<int>(std::max_element(std::begin(count), std::end(count)) - std::begin(count));
-      const TextCell blank{' ', static_cast<std::uint8_t>(most)};
-      appendPen(out, penFor(blank.attr));
-      out += clear_;
-      cursorRow_ = cursorColumn_ = 0;
-      shown_.assign(shown_.size(), blank);
-      drawAll = false;
-    }
-  }
+  const bool drawAll = frameValid_ ? false : startFrame(out, page, shownRows);
   if (cursor_ != CursorLook::kHidden &&
       (!page.bios.cursorVisible() || page.bios.cursorRow >= shownRows)) {
     sendCursorShape(CursorLook::kHidden);  // hidden before drawing rather than after
   }
-  // Unchanged cells between two changed ones in a row are written again when that costs less than the
-  // cursor move and colour change that skipping them takes.
-  constexpr int kLongestRewrite = 8;
-  std::string skip;
-  std::string rewrite;
-  for (int row = 0; row < shownRows; ++row) {
-    TextCell* shown = &shown_[static_cast<std::size_t>(row) * TextPage::kColumns];
-    for (int column = 0; column < TextPage::kColumns; ++column) {
-      const TextCell cell = page.cell(row + 1, column + 1);
-      if (!drawAll && shown[column] == cell) continue;
-      if (noBottomRight_ && row == rows_ - 1 && column == columns_ - 1) continue;
-      if (row == cursorRow_ && cursorColumn_ >= 0 && cursorColumn_ < column &&
-          column - cursorColumn_ <= kLongestRewrite) {
-        const Pen pen = pen_;
-        const bool known = penKnown_;
-        const int cursorColumn = cursorColumn_;
-        skip.clear();
-        appendMove(skip, row, column);
-        appendPen(skip, penFor(cell.attr));
-        pen_ = pen;
-        penKnown_ = known;
-        cursorColumn_ = cursorColumn;
-        rewrite.clear();
-        for (int c = cursorColumn; c < column; ++c) appendCell(rewrite, row, c, shown[c]);
-        appendPen(rewrite, penFor(cell.attr));
-        pen_ = pen;
-        penKnown_ = known;
-        cursorRow_ = row;
-        cursorColumn_ = cursorColumn;
-        if (rewrite.size() <= skip.size()) {
-          for (int c = cursorColumn; c < column; ++c) appendCell(out, row, c, shown[c]);
-        }
-      }
-      appendCell(out, row, column, cell);
-      shown[column] = cell;
-    }
-  }
+  for (int row = 0; row < shownRows; ++row) appendChangedCells(out, page, row, drawAll);
   frameValid_ = true;
   placeCursor(out, page, shownRows);
   if (!out.empty()) writeRaw(out);
   if (cursor_ != before && decscusr_ && cursor_ != CursorLook::kHidden) {
     // DECSCUSR: 1 blinking block, 3 blinking underline, as the PC's cursor blinks
     writeRaw(cursor_ == CursorLook::kBlock ? "\x1b[1 q" : "\x1b[3 q");
+  }
+}
+
+bool Presenter::startFrame(std::string& out, const TextPage& page, int shownRows) {
+  // the library clears the terminal (and takes the alternate screen when it is new or given back)
+  resetPen();
+  werase(stdscr);
+  clearok(curscr, TRUE);
+  wnoutrefresh(stdscr);
+  doupdate();
+  cursorRow_ = cursorColumn_ = -1;
+  shownRows_ = shownRows;
+  shown_.assign(static_cast<std::size_t>(shownRows) * TextPage::kColumns, TextCell{});
+  if (!clearsToBackground_ || clear_.empty()) return true;
+  // erase in the background most blank cells have: those cells need nothing more
+  int count[256] = {};
+  for (int row = 1; row <= shownRows; ++row) {
+    for (int column = 1; column <= TextPage::kColumns; ++column) {
+      const TextCell cell = page.cell(row, column);
+      if (isBlank(cell)) ++count[cell.attr];
+    }
+  }
+  const int most = static_cast<int>(std::max_element(std::begin(count), std::end(count)) - std::begin(count));
+  const TextCell blank{' ', static_cast<std::uint8_t>(most)};
+  appendPen(out, penFor(blank.attr));
+  out += clear_;
+  cursorRow_ = cursorColumn_ = 0;
+  shown_.assign(shown_.size(), blank);
+  return false;
+}
+
+void Presenter::appendChangedCells(std::string& out, const TextPage& page, int row, bool drawAll) {
+  TextCell* shown = &shown_[static_cast<std::size_t>(row) * TextPage::kColumns];
+  for (int column = 0; column < TextPage::kColumns; ++column) {
+    const TextCell cell = page.cell(row + 1, column + 1);
+    if (!drawAll && shown[column] == cell) continue;
+    if (noBottomRight_ && row == rows_ - 1 && column == columns_ - 1) continue;
+    if (row == cursorRow_ && cursorColumn_ >= 0 && cursorColumn_ < column) {
+      appendGapIfCheaper(out, shown, row, column, penFor(cell.attr));
+    }
+    appendCell(out, row, column, cell);
+    shown[column] = cell;
+  }
+}
+
+void Presenter::appendGapIfCheaper(std::string& out, const TextCell* shown, int row, int column, const Pen& next) {
+  // Unchanged cells between two changed ones in a row are written again when that costs less than the
+  // cursor move and colour change that skipping them takes.
+  constexpr int kLongestRewrite = 8;
+  const int from = cursorColumn_;
+  if (column - from > kLongestRewrite) return;
+  const Pen pen = pen_;
+  const bool known = penKnown_;
+  skip_.clear();
+  appendMove(skip_, row, column);
+  appendPen(skip_, next);
+  pen_ = pen;
+  penKnown_ = known;
+  cursorColumn_ = from;
+  rewrite_.clear();
+  for (int c = from; c < column; ++c) appendCell(rewrite_, row, c, shown[c]);
+  appendPen(rewrite_, next);
+  pen_ = pen;
+  penKnown_ = known;
+  cursorRow_ = row;
+  cursorColumn_ = from;
+  if (rewrite_.size() <= skip_.size()) {
+    for (int c = from; c < column; ++c) appendCell(out, row, c, shown[c]);
   }
 }
 

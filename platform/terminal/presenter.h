@@ -27,8 +27,9 @@ class Presenter {
   // Why a terminal cannot be used.
   enum class Refusal { kNone, kUnknownType, kNoCursorAddressing, kNoClearing };
 
-  // Takes over the terminal on outFd (input modes on the same terminal). terminalType null: $TERM.
-  Presenter(int inFd, int outFd, const char* terminalType = nullptr);
+  // Takes over the terminal on outFd (input modes on the same terminal). terminalType null: $TERM. noColour:
+  // no colour goes out, as on a terminal without colours (reverse video and bold only).
+  Presenter(int inFd, int outFd, const char* terminalType = nullptr, bool noColour = false);
   ~Presenter();
   Presenter(const Presenter&) = delete;
   Presenter& operator=(const Presenter&) = delete;
@@ -65,6 +66,8 @@ class Presenter {
   int rows() const { return rows_; }
   int columns() const { return columns_; }
   int colours() const { return colours_; }
+  // The page's colours reach the terminal (it has them, and no colour was asked).
+  bool showsColours() const { return mode_ != ColourMode::kMono; }
 
   // What puts the terminal back when nothing else may run (a signal handler): Alt prefix mode off, colours
   // reset, cursor shape and visibility, normal screen.
@@ -82,12 +85,25 @@ class Presenter {
     bool operator==(const Pen&) const = default;
   };
 
+  // The steps of taking the terminal: the library on its descriptors (false: refused, refusal_ says why), its
+  // colours, the sequences of its description, the cursor's.
+  bool openTerminal(int inFd, int outFd, const char* terminalType);
+  void takeColours();
+  void readSequences();
+  void readCursorSequences(const std::string& type);
+
   Pen penFor(std::uint8_t attr) const;
   // Appends what changes the terminal's pen to want (colours and renditions in one sequence where the
   // terminal's sequences allow it), or the cursor move to (row, column) by the shortest sequence.
   void appendPen(std::string& out, const Pen& want);
   void appendMove(std::string& out, int row, int column);
   void appendCell(std::string& out, int row, int column, TextCell cell);
+  // The steps of a frame: a new frame clears the terminal first (true: every cell is to be sent); the cells of
+  // one row that differ from what the terminal shows; the unchanged cells from the cursor to column sent again
+  // when that is shorter than moving past them.
+  bool startFrame(std::string& out, const TextPage& page, int shownRows);
+  void appendChangedCells(std::string& out, const TextPage& page, int row, bool drawAll);
+  void appendGapIfCheaper(std::string& out, const TextCell* shown, int row, int column, const Pen& next);
   // The terminal back in the state the curses library believes: normal rendition.
   void resetPen();
   void showNotice(int neededRows);
@@ -125,6 +141,7 @@ class Presenter {
   bool noticeShown_ = false;
   bool frameValid_ = false;       // shown_ holds what the terminal shows
   std::vector<TextCell> shown_;
+  std::string skip_, rewrite_;  // scratch for appendGapIfCheaper
   int shownRows_ = 0;
   CursorLook cursor_ = CursorLook::kUnknown;
 };

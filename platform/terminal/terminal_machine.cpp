@@ -15,6 +15,7 @@
 #include <exception>
 
 #include "platform/terminal/interactive_process.h"
+#include "platform/visible_text.h"
 #include "platform/terminal/page_dump.h"
 #include "platform/terminal/presenter.h"
 #include "platform/terminal/terminal_signals.h"
@@ -29,7 +30,8 @@ constexpr int kUncaughtStatus = 70;
 }  // namespace
 
 struct TerminalMachine::Session {
-  Session(int inFd, int outFd, const char* type) : signals(inFd), presenter(inFd, outFd, type) {}
+  Session(int inFd, int outFd, const char* type, bool noColour)
+      : signals(inFd), presenter(inFd, outFd, type, noColour) {}
   SignalWatch signals;  // first: ncurses leaves alone the signals that already have handlers
   Presenter presenter;
 };
@@ -51,7 +53,10 @@ std::string TerminalMachine::notATerminal() const {
 }
 
 bool TerminalMachine::enter(std::string& fault) {
-  session_ = std::make_unique<Session>(inFd_, outFd_, terminalType_.empty() ? nullptr : terminalType_.c_str());
+  // NO_COLOR set and not empty: the terminal gets no colour, as one that has none.
+  const char* noColour = std::getenv("NO_COLOR");
+  session_ = std::make_unique<Session>(inFd_, outFd_, terminalType_.empty() ? nullptr : terminalType_.c_str(),
+                                       noColour != nullptr && *noColour != '\0');
   if (!session_->presenter.ok()) {
     const Presenter::Refusal refusal = session_->presenter.refusal();
     session_.reset();
@@ -59,7 +64,7 @@ bool TerminalMachine::enter(std::string& fault) {
     std::string why;
     if (refusal == Presenter::Refusal::kNoCursorAddressing) why = " cannot place the cursor";
     if (refusal == Presenter::Refusal::kNoClearing) why = " cannot clear the screen";
-    fault = std::string("cannot use the terminal (TERM=") + (type != nullptr ? type : "") + why +
+    fault = std::string("cannot use the terminal (TERM=") + visibleText(type != nullptr ? type : "") + why +
             "); try TERM=xterm-256color";
     return false;
   }
@@ -219,6 +224,8 @@ int TerminalMachine::terminalRows() const {
   return ioctl(outFd_, TIOCGWINSZ, &ws) == 0 ? ws.ws_row : 0;
 }
 
+bool TerminalMachine::showsColours() { return session_ && session_->presenter.showsColours(); }
+
 bool TerminalMachine::setTextRows(int rows) {
   if (rows != 25 && rows != 43) return false;
   if (rows == 43 && terminalRows() < 43) return false;
@@ -290,14 +297,16 @@ int runOnTerminal(TerminalMachine& machine, const std::function<void(Machine&)>&
     status = kUncaughtStatus;
     errorLine = "unexpected failure";
   }
+  // The page left on the normal screen keeps its colours only where they showed (not with NO_COLOR).
+  const bool colourText = onTerminal && machine.showsColours();
   machine.leave();
   if (keepScreen) {
-    machine.writeOut(onTerminal ? pageAsAnsiText(machine.page) : pageAsPlainText(machine.page));
+    machine.writeOut(colourText ? pageAsAnsiText(machine.page) : pageAsPlainText(machine.page));
   }
   if (!errorLine.empty()) {
     static constexpr std::string_view kPrefix = "vantorix: ";
     if (errorLine.compare(0, kPrefix.size(), kPrefix) == 0) errorLine.erase(0, kPrefix.size());
-    std::fprintf(stderr, "%s%s\n", std::string(kPrefix).c_str(), errorLine.c_str());
+    std::fprintf(stderr, "%s%s\n", std::string(kPrefix).c_str(), visibleText(errorLine).c_str());
   }
   return status;
 }

@@ -34,6 +34,7 @@ class TerminalMachine : public Machine {
   void tone(int frequency, int ticks) override;
   void playTune(std::span<const Tone> tune) override;
   bool setTextRows(int rows) override;
+  bool showsColours() override;
   std::optional<std::string> environment(const std::string& name) override;
   std::string executablePath() override;
   bool runInteractive(const std::string& processor, std::string_view notice) override;

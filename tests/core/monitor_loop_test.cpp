@@ -49,11 +49,12 @@ TEST(MonitorLoop, FourDemoPassesShowFourPanelsWithTheirVolumes) {
       const int R = 2 + 5 * (slot - 1);
       SCOPED_TRACE("slot " + std::to_string(slot));
       EXPECT_EQ(textAt(page, R + 1, 2, 9), "FS" + std::to_string(slot) + "      ");
-      for (int c = 2; c <= 14; ++c) EXPECT_EQ(page.cell(R + 1, c).attr, kNameRestAttr);
+      for (int c = 2; c <= 14; ++c) EXPECT_EQ(page.cell(R + 1, c).attr, 0x31);  // blue on cyan
       EXPECT_EQ(textAt(page, R + 2, 2, 6), " Util:");
       EXPECT_EQ(textAt(page, R + 3, 2, 6), "  Avg:");
+      const int columns[] = {16, 29, 42, 55, 68};
       for (int v = 0; v < 5; ++v) {
-        const int C = volumeColumn(v);
+        const int C = columns[v];
         const std::string name = names[v];
         EXPECT_EQ(textAt(page, R + 1, C, 12), std::string(4, ' ') + name + std::string(8 - name.size(), ' '));
         EXPECT_EQ(textAt(page, R + 3, C, 12), v == 0 ? " 7572 102.40" : "25088 307.20");

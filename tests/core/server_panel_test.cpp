@@ -42,6 +42,7 @@ struct PanelBench {
   VolumeTable volumes{};
   SettingsRecord settings = testing::defaultSettings();
   PanelFigures figures() { return PanelFigures{"FS1", 12, 40, 40, 2, &volumes, &settings}; }
+  PanelOutput out() { return {p.screen, m.console}; }
 };
 
 TEST(ServerPanel, ThresholdsAreStrictAndAlarmComesBeforeWarning) {
@@ -71,7 +72,7 @@ TEST(ServerPanel, ThresholdsAreStrictAndAlarmComesBeforeWarning) {
     b.volumes[0] = volume("SYS", c.freeDirs, 1000, c.freeBlocks, 1000);
     PanelFigures f = b.figures();
     f.avg = c.avg;
-    EXPECT_EQ(drawPanelBody(b.p, f, false), c.breaches);
+    EXPECT_EQ(drawPanelBody(b.out(), f, false), c.breaches);
     EXPECT_EQ(halfAt(b.m.page, 6, 2, 13), c.server);
     EXPECT_EQ(halfAt(b.m.page, 6, 16, 6), c.dirs);
     EXPECT_EQ(halfAt(b.m.page, 6, 22, 6), c.disk);
@@ -84,7 +85,7 @@ TEST(ServerPanel, RatiosRoundDownAtAHalfHundredthThatDividesShort) {
   b.settings.dirEntriesWarning = 0.30f;
   b.settings.diskSpaceWarning = 0.30f;
   b.volumes[0] = volume("SYS", 59, 200, 59, 200);
-  EXPECT_EQ(drawPanelBody(b.p, b.figures(), false), 2);
+  EXPECT_EQ(drawPanelBody(b.out(), b.figures(), false), 2);
   EXPECT_EQ(halfAt(b.m.page, 6, 16, 6), Half::Warning);
   EXPECT_EQ(halfAt(b.m.page, 6, 22, 6), Half::Warning);
 }
@@ -97,8 +98,8 @@ TEST(ServerPanel, FiguresAndLabelsSitInTheirColumns) {
   f.connectionsInUse = -1;
   f.u = 7;
   f.avg = 100;
-  drawPanelBody(b.p, f, false);
-  drawPanelNameRow(b.p, f, kNameRestAttr);
+  drawPanelBody(b.out(), f, false);
+  drawPanelNameRow(b.out(), f, 0x31);
   const TextPage& page = b.m.page;
   EXPECT_EQ(page.rowText(3).substr(1, 13), "FS1        -1");
   EXPECT_EQ(page.rowText(4).substr(1, 13), " Util:  7    ");
@@ -109,7 +110,7 @@ TEST(ServerPanel, FiguresAndLabelsSitInTheirColumns) {
   EXPECT_EQ(page.rowText(4).substr(28, 13), "    5 %2457.6");  // the overflow mark pushes the figure right
   EXPECT_EQ(page.rowText(4).substr(41, 1), "0");
   for (int c = 2; c <= 14; ++c) {
-    EXPECT_EQ(page.cell(3, c).attr, kNameRestAttr) << c;
+    EXPECT_EQ(page.cell(3, c).attr, 0x31) << c;
     EXPECT_EQ(page.cell(4, c).attr, 0x70) << c;  // black on light grey
   }
   EXPECT_FALSE(page.bios.cursorVisible());
@@ -121,7 +122,7 @@ TEST(ServerPanel, VersionThreeServerShowsDashesAndThousands) {
   PanelFigures f = b.figures();
   f.avg = 99;
   b.settings.cpuWarning = 0;
-  EXPECT_EQ(drawPanelBody(b.p, f, true), 1 + 1) << "the strip counts the average, the disk half its space";
+  EXPECT_EQ(drawPanelBody(b.out(), f, true), 1 + 1) << "the strip counts the average, the disk half its space";
   const TextPage& page = b.m.page;
   EXPECT_EQ(page.rowText(4).substr(1, 9), " Util:  -");
   EXPECT_EQ(page.rowText(5).substr(1, 9), "  Avg:  -");
@@ -140,19 +141,22 @@ TEST(ServerPanel, VolumesNotThereLeaveBlankBlocksAndLongNamesStartLeftUncut) {
   b.volumes[1] = volume("", 1, 2, 3, 4);                        // blanks only
   b.volumes[2] = volume("   DATA", 500, 1000, 500, 1000);       // leading blanks removed before centring
   b.volumes[4] = volume("ABCDEFGHIJKLMNOP", 500, 1000, 500, 1000);  // sixteen characters: two left of 68
-  drawPanelBody(b.p, b.figures(), false);
+  drawPanelBody(b.out(), b.figures(), false);
   const TextPage& page = b.m.page;
   // Volumes 0, 1 and 3 are not there: their blocks (columns 16-27, 29-40, 55-66, rows 3-6) are background,
-  // light grey on blue; the columns between the blocks keep what they had.
+  // light grey on blue; below the name row the columns between the blocks keep what they had, on the name row
+  // the columns a long name could take beside a blank block (15, 28, 41; 54 and 67) are cleared too.
+  EXPECT_EQ(page.rowText(3).substr(14, 27), std::string(27, ' '));
+  for (int c : {15, 28, 41, 54}) EXPECT_EQ(page.cell(3, c), (TextCell{' ', 0x17})) << c;
+  for (int r = 4; r <= 6; ++r) EXPECT_EQ(page.rowText(r).substr(14, 27), "X            X            X") << r;
   for (int r = 3; r <= 6; ++r) {
-    EXPECT_EQ(page.rowText(r).substr(14, 27), "X            X            X") << r;
     for (int c : {16, 27, 29, 40, 55, 65}) EXPECT_EQ(page.cell(r, c), (TextCell{' ', 0x17})) << r << ", " << c;
     EXPECT_EQ(page.rowText(r).substr(54, 11), std::string(11, ' ')) << r;
   }
   EXPECT_EQ(page.rowText(3).substr(41, 12), "    DATA    ");
   // The long name of volume 4 reaches into the blank block of volume 3 and is not cut by it.
   EXPECT_EQ(page.rowText(3).substr(65, 15), "ABCDEFGHIJKLMNO");
-  EXPECT_EQ(page.cell(3, 66).attr, kNameRestAttr);
+  EXPECT_EQ(page.cell(3, 66).attr, 0x31);
   EXPECT_EQ(page.cell(4, 66), (TextCell{' ', 0x17}));
 }
 
@@ -160,17 +164,17 @@ TEST(ServerPanel, AVolumeThatGoesAwayBlanksItsBlockAndComesBackWhole) {
   PanelBench b;
   b.volumes[0] = volume("SYS", 500, 1000, 50, 1000);  // disk in alarm: a red half-strip
   b.volumes[1] = volume("VOL1", 500, 1000, 50, 1000);
-  EXPECT_EQ(drawPanelBody(b.p, b.figures(), false), 2);
+  EXPECT_EQ(drawPanelBody(b.out(), b.figures(), false), 2);
   EXPECT_EQ(b.m.page.rowText(3).substr(28, 12), "    VOL1    ");
 
   b.volumes[1] = VolumeInfo{};  // dismounted
-  EXPECT_EQ(drawPanelBody(b.p, b.figures(), false), 1) << "only the volume still there counts";
+  EXPECT_EQ(drawPanelBody(b.out(), b.figures(), false), 1) << "only the volume still there counts";
   for (int r = 3; r <= 6; ++r)
     for (int c = 29; c <= 40; ++c) EXPECT_EQ(b.m.page.cell(r, c), (TextCell{' ', 0x17})) << r << ", " << c;
   EXPECT_EQ(b.m.page.rowText(3).substr(15, 12), "    SYS     ");
 
   b.volumes[1] = volume("VOL1", 500, 1000, 50, 1000);  // mounted again
-  EXPECT_EQ(drawPanelBody(b.p, b.figures(), false), 2);
+  EXPECT_EQ(drawPanelBody(b.out(), b.figures(), false), 2);
   EXPECT_EQ(b.m.page.rowText(3).substr(28, 12), "    VOL1    ");
   EXPECT_EQ(b.m.page.rowText(4).substr(28, 12), "  500   0.20");
   EXPECT_EQ(halfAt(b.m.page, 6, 35, 6), Half::Alarm);
@@ -179,7 +183,7 @@ TEST(ServerPanel, AVolumeThatGoesAwayBlanksItsBlockAndComesBackWhole) {
 TEST(ServerPanel, ZeroTotalsKeepTheHalfNormalButShowTheFigures) {
   PanelBench b;
   b.volumes[0] = volume("SYS", 0, 0, 0, 0);
-  EXPECT_EQ(drawPanelBody(b.p, b.figures(), false), 0);
+  EXPECT_EQ(drawPanelBody(b.out(), b.figures(), false), 0);
   EXPECT_EQ(halfAt(b.m.page, 6, 16, 6), Half::Normal);
   EXPECT_EQ(halfAt(b.m.page, 6, 22, 6), Half::Normal);
   EXPECT_EQ(b.m.page.rowText(5).substr(15, 12), "    0   0.00");
@@ -198,13 +202,20 @@ TEST(ServerPanel, MonitorPanelEndsWithTheNameRowAtRestAndCountsIntoTheAlert) {
   f.avg = 90;
   f.volumes = &volumes;
   f.settings = &p.store.settings;
-  EXPECT_EQ(drawServerPanel(p, f), 3);
+  // The version is asked while the name row is busy: yellow on cyan.
+  std::uint8_t whileAsked = 0;
+  const auto versionAnswer = [&] {
+    whileAsked = m.page.cell(8, 2).attr;
+    return false;
+  };
+  EXPECT_EQ(drawServerPanel({p.screen, m.console}, f, versionAnswer), 3);
+  EXPECT_EQ(whileAsked, 0x3E);
   EXPECT_EQ(m.page.rowText(8).substr(1, 13), "FS2         5");
-  for (int c = 2; c <= 14; ++c) EXPECT_EQ(m.page.cell(8, c).attr, kNameRestAttr) << c;
+  for (int c = 2; c <= 14; ++c) EXPECT_EQ(m.page.cell(8, c).attr, 0x31) << c;
   // The console cursor rests after the connections figure, where the shell notice will start.
   EXPECT_EQ(m.console.row(), 8);
   EXPECT_EQ(m.console.column(), 15);
-  EXPECT_EQ(m.console.attribute(), kNameRestAttr);
+  EXPECT_EQ(m.console.attribute(), 0x31);
 }
 
 }  // namespace

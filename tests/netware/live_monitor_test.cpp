@@ -106,8 +106,8 @@ TEST(LiveMonitor, FiveConnectionsShowTheFourLowestWithLiveFigures) {
   EXPECT_EQ(textAt(second, 3, 29, 12), "    VOL1    ");
   EXPECT_EQ(textAt(second, 4, 29, 12), "65534   0.20");
   EXPECT_EQ(textAt(second, 5, 29, 12), "65535   4.10");
-  EXPECT_EQ(second.cell(6, 29), (TextCell{' ', kStripNormalAttr})) << "directory entries plentiful";
-  EXPECT_EQ(second.cell(6, 35), (TextCell{' ', kStripAlarmAttr})) << "5 % free space";
+  EXPECT_EQ(second.cell(6, 29), (TextCell{' ', 0x20})) << "directory entries plentiful";
+  EXPECT_EQ(second.cell(6, 35), (TextCell{' ', 0x40})) << "5 % free space";
   EXPECT_EQ(second.cell(3, 42), (TextCell{' ', 0x17})) << "no third volume";
   // Slot 2, connection 3: NetWare 3, name cut to eight characters, no utilization.
   EXPECT_EQ(textAt(second, 8, 2, 13), "THIRD_SE  300");
@@ -159,7 +159,9 @@ TEST(LiveMonitor, AServerGoingDownKeepsItsSlot) {
   // Its volumes are gone from the table: their blocks are blank background, not the old figures and strips.
   for (int row = 8; row <= 11; ++row) {
     for (int c : {16, 17, 27, 29, 40}) ASSERT_EQ(down.cell(row, c), (TextCell{' ', 0x17})) << row << "," << c;
-    ASSERT_EQ(down.cell(row, 28), (TextCell{'X', 0x07})) << "the column between the blocks is not a block";
+    // The column between the blocks is not a block: on the name row it is cleared (a long name may have taken
+    // it), below it keeps what it had.
+    ASSERT_EQ(down.cell(row, 28), (row == 8 ? TextCell{' ', 0x17} : TextCell{'X', 0x07})) << row;
   }
   EXPECT_EQ(textAt(down, 3, 2, 13), "ALPHA      11") << "the other server is still live";
   EXPECT_EQ(textAt(down, 3, 16, 12), "    SYS     ");
