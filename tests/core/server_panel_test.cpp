@@ -220,3 +220,41 @@ TEST(ServerPanel, MonitorPanelEndsWithTheNameRowAtRestAndCountsIntoTheAlert) {
 
 }  // namespace
 }  // namespace vx
+
+namespace vx {
+namespace {
+
+TEST(ServerPanel, NothingIsDrawnPastColumnEighty) {
+  // A version 3 server with a 15-character volume name in the fifth block and a 1 TB volume there: the name
+  // ends at column 80 and the figures are cut there; the rows below keep every column.
+  PanelBench b;
+  for (int r = 3; r <= 8; ++r)
+    for (int c = 1; c <= 80; ++c) b.m.page.setCell(r, c, TextCell{'X', 0x07});
+  b.volumes[4] = volume("ABCDEFGHIJKLMNO", 0, 0, 268435456, 268435456);  // 2^28 blocks of 4096 bytes
+  PanelFigures f = b.figures();
+  drawPanelBody(b.out(), f, true);
+  drawPanelNameRow(b.out(), f, 0x31);
+  // (volumes 1 to 4 are not there: their blocks are blank)
+  EXPECT_EQ(b.m.page.rowText(3),
+            "XFS1        12                                                    ABCDEFGHIJKLMN");
+  EXPECT_EQ(b.m.page.rowText(4),
+            "X Util:  -    X            X            X            X            X --%1,099,511");
+  EXPECT_EQ(b.m.page.rowText(5),
+            "X  Avg:  -    X            X            X            X            X --%1,099,511");
+  EXPECT_EQ(b.m.page.rowText(7), std::string(80, 'X'));
+  EXPECT_EQ(b.m.page.rowText(8), std::string(80, 'X'));
+  EXPECT_EQ(b.m.page.cell(4, 1), (TextCell{'X', 0x07}));
+}
+
+TEST(ServerPanel, ABlankBlockClearsTheColumnsALongNameTookBesideIt) {
+  PanelBench b;
+  b.volumes[2] = volume("ABCDEFGHIJKLMNO", 500, 1000, 500, 1000);  // 15 characters: columns 41 to 55
+  drawPanelBody(b.out(), b.figures(), false);
+  EXPECT_EQ(b.m.page.rowText(3).substr(40, 15), "ABCDEFGHIJKLMNO");
+  b.volumes[2] = VolumeInfo{};  // gone
+  drawPanelBody(b.out(), b.figures(), false);
+  for (int c = 41; c <= 55; ++c) EXPECT_EQ(b.m.page.cell(3, c), (TextCell{' ', 0x17})) << c;
+}
+
+}  // namespace
+}  // namespace vx

@@ -158,12 +158,14 @@ TEST_F(DispatcherTest, AFailedSaveTellsTheOperatorAndKeepsTheNewValues) {
     std::filesystem::create_directory(home.path() / c.file);
     std::vector<std::string> notice;
     int noticeAttribute = 0;
+    int windowsUnder = -1;
     m.onWait = [&](HeadlessMachine&) {
       if (!notice.empty()) return;
       for (int r = 1; r <= 25; ++r)
         if (m.page.rowText(r).find("[ Not Saved ]") != std::string::npos) {
           for (int k = r; k <= r + 4; ++k) notice.push_back(m.page.rowText(k).substr(18, 44));
           noticeAttribute = attrAt(r + 1, 21);
+          windowsUnder = p.windows.windowCount() - 1;
         }
     };
     std::vector<PcKey> typed{kEnter};
@@ -178,6 +180,7 @@ TEST_F(DispatcherTest, AFailedSaveTellsTheOperatorAndKeepsTheNewValues) {
                           "\xBA The change holds until the program ends. \xBA",
                           "\xC8" + std::string(24, '\xCD') + "[ Press any key ]\xCD\xBC"}));
     EXPECT_EQ(noticeAttribute, 0x4F) << "white on red";
+    EXPECT_EQ(windowsUnder, 2) << "the menu bar and its pull-down stay open under the notice";
     EXPECT_TRUE(std::filesystem::is_directory(home.path() / c.file));
     std::filesystem::remove(home.path() / c.file);
   }

@@ -1,0 +1,88 @@
+// Messages that quote a value from outside (an environment variable, a file name, the executable's path) write
+// its control characters as \xNN: printed on a terminal, such a message can neither retitle nor clear it.
+#include "platform/visible_text.h"
+
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "core/startup.h"
+#include "platform/program_home.h"
+#include "platform/terminal/terminal_machine.h"
+#include "screen/strip.h"
+#include "sensors/sensor_timeout.h"
+
+namespace vx {
+namespace {
+
+// What an attacker would put in a variable: a title change (OSC 2 ... BEL) and a screen clear.
+const std::string kHostile = "\x1b]2;PWNED\x07\x1b[2J";
+const std::string kShown = "\\x1B]2;PWNED\\x07\\x1B[2J";
+
+TEST(VisibleText, ControlsComeOutAsHexAndEverythingElseAsItIs) {
+  struct Case {
+    std::string in, out;
+  };
+  const std::vector<Case> cases{
+      {"plain /home/op", "plain /home/op"},
+      {"tab\there\r\nend", "tab\\x09here\\x0D\\x0Aend"},
+      {"del\x7f", "del\\x7F"},
+      {"caf\xc3\xa9 \xe2\x96\x88", "caf\xc3\xa9 \xe2\x96\x88"},  // letters and symbols of UTF-8 stay
+      {"csi\xc2\x9b" "2J", "csi\\xC2\\x9B2J"},                   // a C1 control written in UTF-8
+      {"raw\x9b" "2J", "raw\\x9B2J"},                            // a C1 control as one byte
+      {"cut\xe2\x96", "cut\\xE2\\x96"},                          // a character cut short
+      {"over\xc0\xaf", "over\\xC0\\xAF"},                        // an overlong slash
+  };
+  for (const Case& c : cases) EXPECT_EQ(visibleText(c.in), c.out) << c.out;
+}
+
+// A terminal type nobody knows: the refusal names it.
+std::string terminalRefusal(const std::string& type) {
+  int master = -1, slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return "(no pseudo-terminal)";
+  std::string fault;
+  {
+    TerminalMachine machine(slave, slave, type);
+    ::testing::internal::CaptureStderr();
+    const int status = runOnTerminal(machine, [](Machine&) {}, TerminalUse::kFullScreen);
+    fault = ::testing::internal::GetCapturedStderr();
+    if (status != 1) fault = "(the terminal was taken)";
+  }
+  close(master);
+  close(slave);
+  return fault;
+}
+
+TEST(VisibleText, EveryMessageQuotingAValueFromOutsideWritesItsControlsAsHex) {
+  struct Case {
+    const char* what;
+    std::string message;
+    std::string expected;
+  };
+  const std::vector<Case> cases{
+      {"VANTORIX_HOME refused", chooseHome("/nonexistent/" + kHostile).fault,
+       "VANTORIX_HOME /nonexistent/" + kShown + ": no such folder"},
+      {"VANTORIX_SENSOR_TIMEOUT refused", parseSensorTimeout(kHostile).fault,
+       "VANTORIX_SENSOR_TIMEOUT=" + kShown +
+           ": the time limit of a sensor command must be a whole number of seconds from 1 to 2147483647"},
+      {"VANTORIX_STRIPS refused", chooseStrips(kHostile, std::nullopt, true).fault,
+       "VANTORIX_STRIPS=" + kShown + ": must be shapes or colour"},
+      {"TERM refused", terminalRefusal("vt" + kHostile),
+       "vantorix: cannot use the terminal (TERM=vt" + kShown + "); try TERM=xterm-256color\n"},
+      {"--version: the program folder and VANTORIX_HOME", versionText("/opt/" + kHostile + "/vantorix", kHostile),
+       "Vantorix (tm) 92.2 Rev. C\nProgram folder: /opt/" + kShown + "\nFiles folder (VANTORIX_HOME): " + kShown +
+           "\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.message, c.expected) << c.what;
+  // --help names both folders the same way.
+  const std::string help = helpText("/opt/" + kHostile + "/vantorix", kHostile);
+  EXPECT_NE(help.find("Program folder: /opt/" + kShown + "\n"), std::string::npos);
+  EXPECT_NE(help.find("Files folder (VANTORIX_HOME): " + kShown + "\n"), std::string::npos);
+  EXPECT_EQ(help.find('\x1b'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vx
