@@ -24,16 +24,16 @@ namespace {
 // until start.
 class PtyScreen {
  public:
-  PtyScreen(int columns, int rows, const char* type = "xterm-256color") {
+  PtyScreen(int columns, int rows, const char* type = "xterm-256color", bool noColour = false) {
     winsize ws{};
     ws.ws_col = static_cast<unsigned short>(columns);
     ws.ws_row = static_cast<unsigned short>(rows);
     if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) return;
-    if (type != nullptr) start(type);
+    if (type != nullptr) start(type, noColour);
   }
   // A presenter of that terminal type takes over the pseudo-terminal.
-  void start(const char* type) {
-    presenter = std::make_unique<Presenter>(slave_, slave_, type);
+  void start(const char* type, bool noColour = false) {
+    presenter = std::make_unique<Presenter>(slave_, slave_, type, noColour);
     sent();  // the set-up sequences
   }
   ~PtyScreen() {
@@ -179,6 +179,56 @@ TEST(Presenter, ColoursForEachKindOfTerminal) {
       EXPECT_FALSE(sets(out, c.forbidden)) << c.type << " attribute " << int(c.attr) << " sent: " << out;
     }
   }
+}
+
+// Without colours (a terminal that has none, or NO_COLOR on one that has them) only reverse video and bold tell
+// attributes apart: the light backgrounds (light grey, cyan) in reverse, bright foregrounds bold. No colour
+// parameter ever goes out.
+TEST(Presenter, WithoutColoursReverseAndBoldAloneAndNoColourParameter) {
+  struct Case {
+    const char* what;
+    std::uint8_t attr;
+    bool reverse, bold;
+  };
+  const Case cases[] = {
+      {"the blue screen", 0x17, false, false},
+      {"title bar, menu, dialog, figures: black on light grey", 0x70, true, false},
+      {"the chosen menu item: white on blue", 0x1F, false, true},
+      {"a resting name row: blue on cyan", 0x31, true, false},
+      {"the busy name row: yellow on cyan", 0x3E, true, true},
+      {"the failed-save notice: white on red", 0x4F, false, true},
+      {"a warning strip: yellow on black", 0x0E, false, true},
+      {"an alarm strip in shapes: red on red", 0x44, false, false},
+      {"a normal strip: black on green", 0x20, false, false},
+  };
+  for (const auto& [type, noColour] : {std::pair{"vt100", false}, std::pair{"xterm-256color", true}}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(type) + ": " + c.what);
+      PtyScreen screen(80, 25, type, noColour);
+      ASSERT_TRUE(screen.presenter && screen.presenter->ok());
+      EXPECT_FALSE(screen.presenter->showsColours());
+      TextPage page;
+      page.clear(0x07);
+      page.bios.cursorStartLine |= BiosData::kCursorHiddenBit;
+      write(page, 5, 5, "X", c.attr);
+      screen.presenter->present(page);
+      const std::string out = screen.sent();
+      EXPECT_EQ(sets(out, "7"), c.reverse) << out;
+      EXPECT_EQ(sets(out, "1"), c.bold) << out;
+    }
+    // A page of every attribute: no colour parameter at all (39 and 49, the terminal's own, may go).
+    PtyScreen screen(80, 25, type, noColour);
+    TextPage page;
+    for (int a = 0; a < 256; ++a) page.setCell(1 + a / 80, 1 + a % 80, TextCell{'#', static_cast<std::uint8_t>(a)});
+    screen.presenter->present(page);
+    for (const std::string& r : renditions(screen.sent())) {
+      const int n = std::atoi(r.c_str());
+      const bool colour = (n >= 30 && n <= 38) || (n >= 40 && n <= 48) || (n >= 90 && n <= 97) || (n >= 100 && n <= 107);
+      EXPECT_FALSE(colour) << type << " sent the colour rendition " << r;
+    }
+  }
+  PtyScreen colour(80, 25, "xterm-256color");
+  EXPECT_TRUE(colour.presenter->showsColours());
 }
 
 TEST(Presenter, SmallTerminalShowsANoticeUntilResized) {
