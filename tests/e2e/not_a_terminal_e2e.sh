@@ -37,6 +37,10 @@ check './vantorix /D > out.txt' 'vantorix: standard output is not a terminal' ou
 check './vantorix /D | cat; (exit ${PIPESTATUS[0]})' 'vantorix: standard output is not a terminal' piped
 check './vantorix /D < /dev/null' 'vantorix: standard input is not a terminal' no-input
 check 'TERM=dumb ./vantorix /D' 'vantorix: cannot use the terminal (TERM=dumb cannot place the cursor); try TERM=xterm-256color' dumb
+check 'VANTORIX_STRIPS=stripes ./vantorix /D' 'vantorix: VANTORIX_STRIPS=stripes: must be shapes or colour' strips
+# A value that would retitle and clear the terminal is quoted with its controls as \xNN.
+check "VANTORIX_HOME=\$'/nonexistent/\\e]2;PWNED\\a\\e[2J' ./vantorix /D" \
+  'vantorix: VANTORIX_HOME /nonexistent/\x1B]2;PWNED\x07\x1B[2J: no such folder' hostile-home
 # the pane keeps the whole screen as its scrolling region: the prompt goes to the last row and scrolls
 tmx send-keys -t vx -l 'clear; for i in $(seq 1 30); do echo vx-line-$i; done'
 tmx send-keys -t vx Enter
