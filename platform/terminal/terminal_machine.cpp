@@ -155,7 +155,11 @@ bool TerminalMachine::waitUntil(std::int64_t deadline_ms, bool untilKey) {
     pollfd fds[2];
     nfds_t count = 0;
     if (inputOpen_) fds[count++] = pollfd{inFd_, POLLIN, 0};
-    if (session_) fds[count++] = pollfd{session_->signals.wakeFd(), POLLIN, 0};
+    if (session_) {
+      fds[count++] = pollfd{session_->signals.wakeFd(), POLLIN, 0};
+      // without the wake-up pipe the signals are looked at between short waits
+      wait = session_->signals.longestWaitMs(wait);
+    }
     if (count == 0 && wait < 0) return !keys.empty();  // nothing could ever arrive
     poll(fds, count, static_cast<int>(std::min<std::int64_t>(wait, INT_MAX)));
   }

@@ -192,6 +192,11 @@ SignalWatch::~SignalWatch() {
 
 int SignalWatch::wakeFd() const { return state.wakeRead; }
 
+long long SignalWatch::longestWaitMs(long long wantedMs) const {
+  if (state.wakeRead >= 0) return wantedMs;
+  return wantedMs < 0 ? kUnwokenSliceMs : std::min(wantedMs, kUnwokenSliceMs);
+}
+
 void SignalWatch::setRestoreSequence(const std::string& bytes) {
   state.restoreLength = 0;
   const std::size_t n = std::min(bytes.size(), state.restore.size());
@@ -209,7 +214,7 @@ SignalWatch::Arrivals SignalWatch::take() {
   Arrivals arrivals;
   char buffer[64];
   ssize_t n = 0;
-  while ((n = read(state.wakeRead, buffer, sizeof buffer)) > 0) {
+  while (state.wakeRead >= 0 && (n = read(state.wakeRead, buffer, sizeof buffer)) > 0) {
     for (ssize_t i = 0; i < n; ++i) {
       if (buffer[i] == kResizeByte) arrivals.resized = true;
       if (buffer[i] == kContinueByte) arrivals.continued = true;

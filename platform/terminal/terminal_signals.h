@@ -26,8 +26,13 @@ class SignalWatch {
   SignalWatch(const SignalWatch&) = delete;
   SignalWatch& operator=(const SignalWatch&) = delete;
 
-  // Readable when a signal has arrived; poll it beside the terminal input.
+  // Readable when a signal has arrived; poll it beside the terminal input. -1 when the pipe could not be made
+  // (no descriptor left): the signals are still taken, and a wait must then look at them every so often.
   int wakeFd() const;
+  // The longest a wait may block (ms; -1 for no limit) to act on a signal in time: what the caller wants while
+  // the pipe wakes it, at most a tenth of a second without one.
+  static constexpr long long kUnwokenSliceMs = 100;
+  long long longestWaitMs(long long wantedMs) const;
   // The bytes the handler writes to the terminal in an emergency (ends alternate screen, shows the cursor).
   void setRestoreSequence(const std::string& bytes);
   // Puts the saved terminal modes back (what the shell had before the program started).
