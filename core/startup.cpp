@@ -114,6 +114,11 @@ std::string helpText(std::string_view executablePath, std::string_view homeFolde
       "                  the longest a sensor command may run, in whole seconds (> 0); a command still\n"
       "                  running then is interrupted as by Ctrl-C, then ended (SIGTERM, SIGKILL a second\n"
       "                  later), and shows red; unset: no limit\n"
+      "  VANTORIX_STRIPS how the status strips and sensor bars show their state: shapes (normal a thin\n"
+      "                  line, warning shaded blocks, alarm full blocks, colours kept) or colour (blanks\n"
+      "                  on green, yellow blocks, blanks on red); unset: colour; shapes are always used\n"
+      "                  on a terminal without colours and with NO_COLOR\n"
+      "  NO_COLOR        set and not empty: no colour at all, reverse video and bold only\n"
       "  TERM            the terminal type\n"
       "\n"
       "Program folder: " +
@@ -123,7 +128,7 @@ std::string helpText(std::string_view executablePath, std::string_view homeFolde
       "\n"
       "Exit status: 0 when ended with Alt+X, the menu's Exit or /?; 1 when it stops with a message\n"
       "(VANTORIX_HOME or a file of the program folder, the terminal, no console rights, too many windows,\n"
-      "a time limit that does not read); 2 for a network description that does not read; 70 for an\n"
+      "a time limit or a strip rendition that does not read); 2 for a network description that does not read; 70 for an\n"
       "unexpected failure; 128 + the number of the signal that ended it (SIGXFSZ is ignored: a write\n"
       "past the file size limit fails as on a full disk).\n";
   return text;
