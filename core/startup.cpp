@@ -128,9 +128,9 @@ std::string helpText(std::string_view executablePath, std::string_view homeFolde
       "\n"
       "Exit status: 0 when ended with Alt+X, the menu's Exit or /?; 1 when it stops with a message\n"
       "(VANTORIX_HOME or a file of the program folder, the terminal, no console rights, too many windows,\n"
-      "a time limit or a strip rendition that does not read); 2 for a network description that does not read; 70 for an\n"
-      "unexpected failure; 128 + the number of the signal that ended it (SIGXFSZ is ignored: a write\n"
-      "past the file size limit fails as on a full disk).\n";
+      "a time limit or a strip rendition that does not read); 2 for a network description that does not\n"
+      "read; 70 for an unexpected failure; 128 + the number of the signal that ended it (SIGXFSZ is\n"
+      "ignored: a write past the file size limit fails as on a full disk).\n";
   return text;
 }
 
