@@ -18,6 +18,7 @@
 
 #include "bench/pty_capture.h"
 #include "core/program.h"
+#include "core/startup.h"
 #include "platform/headless/headless_machine.h"
 #include "platform/terminal/presenter.h"
 
@@ -31,12 +32,25 @@ int changedCells(const TextPage& a, const TextPage& b) {
   return n;
 }
 
+// The terminals a pass is presented on (the second argument): xterm-256color in colour, vt100 (no colours:
+// strips by shape, reverse video and bold), xterm-256color with NO_COLOR, xterm-256color with
+// VANTORIX_STRIPS=shapes.
+struct BenchTerminal {
+  const char* type;
+  bool noColour;
+  const char* strips;
+};
+constexpr BenchTerminal kTerminals[] = {
+    {"xterm-256color", false, nullptr}, {"vt100", false, nullptr}, {"xterm-256color", true, nullptr},
+    {"xterm-256color", false, "shapes"}};
+
 // One iteration is one monitor pass in demo mode, drawn on the headless page and presented on the real
 // presenter at the refresh wait, as the terminal machine does. Argument 0 leaves the presenter out, which
 // shows what the drawing alone costs.
 void BM_DemoMonitorPass(benchmark::State& state) {
   const bool presenting = state.range(0) != 0;
-  bench::CapturedPresenter terminal;
+  const BenchTerminal& kind = kTerminals[state.range(1)];
+  bench::CapturedPresenter terminal(kind.type, kind.noColour);
   if (!terminal.usable(state)) return;
   bench::PtyCapture& pty = terminal.pty;
   Presenter& presenter = terminal.presenter;
@@ -44,6 +58,10 @@ void BM_DemoMonitorPass(benchmark::State& state) {
   Program p(m);
   p.status.demoMode = true;
   p.store.settings = SettingsRecord{0.25F, 0.25F, 0.12F, 0.12F, 60, 85, 3, 300};
+  // The strips as start-up chooses them for this terminal.
+  m.colours = presenter.showsColours();
+  if (kind.strips != nullptr) m.env["VANTORIX_STRIPS"] = kind.strips;
+  chooseStripLook(p);
   // The screen start-up leaves: grey on blue, the title bar, the cursor hidden.
   m.console.setColours(7, 1);
   m.console.clear();
@@ -86,7 +104,14 @@ void BM_DemoMonitorPass(benchmark::State& state) {
   state.counters["changed_cells_per_pass"] = static_cast<double>(cells) / passes;
   state.counters["bytes_per_changed_cell"] = cells > 0 ? bytes / static_cast<double>(cells) : 0;
 }
-BENCHMARK(BM_DemoMonitorPass)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DemoMonitorPass)
+    ->ArgNames({"presenting", "terminal"})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({1, 2})
+    ->Args({1, 3})
+    ->Args({0, 0})
+    ->Unit(benchmark::kMicrosecond);
 
 // CPU time (user + system) of a process, in milliseconds, from /proc.
 double processCpuMs(pid_t pid) {

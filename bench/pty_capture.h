@@ -56,11 +56,14 @@ class PtyCapture {
   std::thread reader_;
 };
 
-// The presenter for xterm-256color on a captured pseudo-terminal. usable() skips the benchmark, saying why,
-// where this machine has no pseudo-terminal or no description of that terminal.
+// The presenter for a terminal type (xterm-256color unless given; noColour as NO_COLOR asks) on a captured
+// pseudo-terminal. usable() skips the benchmark, saying why, where this machine has no pseudo-terminal or no
+// description of that terminal.
 struct CapturedPresenter {
+  explicit CapturedPresenter(const char* type = "xterm-256color", bool noColour = false)
+      : presenter(pty.slave(), pty.slave(), type, noColour) {}
   PtyCapture pty;
-  Presenter presenter{pty.slave(), pty.slave(), "xterm-256color"};
+  Presenter presenter;
 
   bool usable(benchmark::State& state) const {
     if (!pty.ok()) {
@@ -68,7 +71,7 @@ struct CapturedPresenter {
       return false;
     }
     if (!presenter.ok()) {
-      state.SkipWithError("no terminal description for xterm-256color");
+      state.SkipWithError("no terminal description for this terminal type");
       return false;
     }
     return true;
