@@ -29,6 +29,8 @@
 #include "platform/files.h"
 #include "platform/netware_description.h"
 
+#include "platform/visible_text.h"
+
 namespace vx {
 
 namespace {
@@ -432,23 +434,15 @@ class Precheck {
 }  // namespace
 
 std::string faultLine(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string line;
-  for (char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F) {
-      line += "\\x";
-      line += kHex[u >> 4];
-      line += kHex[u & 0xF];
-    } else {
-      line += c;
-    }
-    if (line.size() > kFaultLineMax) {
-      line.resize(kFaultLineMax - 3);
-      return line + "...";
-    }
-  }
-  return line;
+  std::string line = visibleText(text);
+  if (line.size() <= kFaultLineMax) return line;
+  // Cut where no \xNN and no character of several bytes is split.
+  std::size_t cut = kFaultLineMax - 3;
+  while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+  const std::size_t escape = line.rfind("\\x", cut);
+  if (escape != std::string::npos && cut < escape + 4 && cut > escape) cut = escape;
+  line.resize(cut);
+  return line + "...";
 }
 
 DescriptionOutcome parseNetworkDescription(std::string_view text, const std::string& sourceName) {
