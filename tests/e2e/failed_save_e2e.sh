@@ -28,6 +28,10 @@ wait_for "VANTORIX.CFG could not be written:"
 shows "Is a directory" || fail "the notice does not give the reason"
 shows "The change holds until the program ends." || fail "the notice does not say the change holds"
 shows "[ Alert Thresholds ]" && fail "the dialog is still open under the notice"
+# The notice is drawn over the menu as it stands: the bar and the Options menu stay, the title bar is not
+# redrawn as if the menu were closed.
+shows "Alert thresholds" || fail "the Options menu is not open under the notice"
+shows "F10=MENU" && fail "the title bar was redrawn as closed under the notice"
 keys Enter
 wait_gone "[ Not Saved ]"
 wait_for "Alert thresholds"  # the menu is back where it was
