@@ -17,6 +17,7 @@
 #include <optional>
 #include <set>
 #include <stdexcept>
+#include <sstream>
 #include <thread>
 
 #include "platform/terminal/interactive_process.h"
@@ -107,6 +108,42 @@ TEST(TerminalMachine, KeepScreenLeavesThePageOnTheNormalScreen) {
   // after the alternate screen, in cooked mode: an empty first row, then the text in yellow on blue, then the
   // colours reset
   EXPECT_TRUE(has(after, "\r\n\x1b[0;93;44mHelp \u221A\x1b[0m\r\n")) << after;
+}
+
+TEST(TerminalMachine, WithNoColourThePageLeftOnTheNormalScreenIsPlainAndNoColourGoesOut) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  setenv("NO_COLOR", "1", 1);
+  TerminalMachine machine(pty.slave(), pty.slave(), "xterm-256color");
+  bool colours = true;
+  const int status = runOnTerminal(machine, [&](Machine& m) {
+    colours = m.showsColours();
+    m.page.clear(0x17);
+    const std::string text = "Help \xFB";
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      m.page.setCell(2, static_cast<int>(i) + 1, TextCell{static_cast<std::uint8_t>(text[i]), 0x1E});
+    }
+    m.present();
+    throw ProgramExit{0, true, {}};
+  });
+  unsetenv("NO_COLOR");
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(colours) << "the system is told the display shows no colours";
+  const std::string out = pty.seen();
+  const auto left = out.rfind("\x1b[?1049l");
+  ASSERT_NE(left, std::string::npos) << out;
+  EXPECT_TRUE(has(out.substr(left), "\r\nHelp \u221A\r\n")) << out.substr(left);
+  // No rendition sets a colour: 30-38, 40-48, 90-97, 100-107.
+  for (std::size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1)) {
+    const std::size_t end = out.find_first_not_of("0123456789;", at + 2);
+    if (end == std::string::npos || out[end] != 'm') continue;
+    std::stringstream params(out.substr(at + 2, end - at - 2));
+    for (std::string p; std::getline(params, p, ';');) {
+      const int n = p.empty() ? 0 : std::stoi(p);
+      EXPECT_FALSE((n >= 30 && n <= 38) || (n >= 40 && n <= 48) || (n >= 90 && n <= 97) || (n >= 100 && n <= 107))
+          << "colour rendition " << n;
+    }
+  }
 }
 
 TEST(TerminalMachine, EveryWayOutGivesAStatusAndTheTerminalBack) {
