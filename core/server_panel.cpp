@@ -36,33 +36,35 @@ void consoleText(Program& p, int row, int column, std::uint8_t attr, std::string
 // What a strip shows; the wording of the alert command's lines.
 const char* levelWord(Strip kind) { return kind == Strip::Alarm ? "alarm" : "warning"; }
 
-// The panel's server in the alert command's lines.
-std::string serverLabel(const PanelFigures& f) { return f.name.empty() ? "(no name)" : std::string(f.name); }
+ItemState itemState(Strip kind) {
+  return kind == Strip::Alarm ? ItemState::Alarm : kind == Strip::Warning ? ItemState::Warning : ItemState::Normal;
+}
 
 // A volume half-strip: alarm tested before warning, strictly below the threshold. A total of 0 leaves the
-// ratio undefined: that half stays normal and counts nothing. A breach adds its line to `trouble` when given:
+// ratio undefined: that half stays normal and counts nothing. The half is added to `items` when given:
 // "FS1 SYS disk space alarm: free 0.08, alarm below 0.12".
 int judgeHalf(Program& p, int row, int column, double free, double total, float alarm, float warning,
-              const std::string& what, std::vector<std::string>* trouble) {
-  if (total == 0) return 0;
-  const auto ratio = static_cast<float>(roundTo(free / total, -2));
+              const std::string& what, std::vector<AlertItem>* items) {
   Strip kind = Strip::Normal;
   float threshold = 0;
-  if (alarm > ratio) {
-    kind = Strip::Alarm;
-    threshold = alarm;
-  } else if (warning > ratio) {
-    kind = Strip::Warning;
-    threshold = warning;
-  } else {
-    return 0;
+  std::string figures;
+  if (total != 0) {
+    const auto ratio = static_cast<float>(roundTo(free / total, -2));
+    figures = "free " + alertRatio(ratio);
+    if (alarm > ratio) {
+      kind = Strip::Alarm;
+      threshold = alarm;
+    } else if (warning > ratio) {
+      kind = Strip::Warning;
+      threshold = warning;
+    }
   }
-  drawStrip(p, row, column, 6, kind);
-  if (trouble != nullptr) {
-    trouble->push_back(what + " " + levelWord(kind) + ": free " + alertRatio(ratio) + ", " + levelWord(kind) +
-                       " below " + alertNumber(threshold, 4));
+  if (kind != Strip::Normal) drawStrip(p, row, column, 6, kind);
+  if (items != nullptr) {
+    if (kind != Strip::Normal) figures += std::string(", ") + levelWord(kind) + " below " + alertNumber(threshold, 4);
+    items->push_back(AlertItem{what, what, ItemKind::VolumeHalf, itemState(kind), figures});
   }
-  return 1;
+  return kind == Strip::Normal ? 0 : 1;
 }
 
 std::string volumeName(const VolumeInfo& v) {
@@ -79,13 +81,13 @@ bool volumeThere(const VolumeInfo& vol) {
 }
 
 int drawVolume(Program& p, const PanelFigures& f, const VolumeInfo& vol, int column, bool netWare3,
-               std::vector<std::string>* trouble) {
+               std::vector<AlertItem>* items) {
   if (!volumeThere(vol)) return 0;
   const std::string name = volumeName(vol);
   const int R = f.rowBase;
   const SettingsRecord& s = *f.settings;
   int breaches = 0;
-  const std::string what = serverLabel(f) + " " + name;
+  const std::string what = alertName(name);
 
   p.screen.printAt(R + 1, column, kNameRestAttr, std::string(12, ' '));
   const int offset = (12 - static_cast<int>(name.size())) / 2;  // a name longer than 12 starts left of the block
@@ -99,7 +101,7 @@ int drawVolume(Program& p, const PanelFigures& f, const VolumeInfo& vol, int col
     consoleText(p, R + 2, column, kFigureAttr, formatPicture(vol.freeDirEntries, Picture::Int5Blank));
     consoleText(p, R + 3, column, kFigureAttr, formatPicture(vol.totalDirEntries, Picture::Int5Blank));
     breaches += judgeHalf(p, R + 4, column, vol.freeDirEntries, vol.totalDirEntries, s.dirEntriesAlarm,
-                          s.dirEntriesWarning, what + " directory entries", trouble);
+                          s.dirEntriesWarning, what + " directory entries", items);
   }
 
   // Byte counts in double: volumes of 2 GB and more show their full figure.
@@ -110,7 +112,7 @@ int drawVolume(Program& p, const PanelFigures& f, const VolumeInfo& vol, int col
   consoleText(p, R + 2, mbColumn, kFigureAttr, formatPicture(freeMb, picture));
   consoleText(p, R + 3, mbColumn, kFigureAttr, formatPicture(totalMb, picture));
   breaches += judgeHalf(p, R + 4, column + 6, vol.freeBlocks, vol.totalBlocks, s.diskSpaceAlarm, s.diskSpaceWarning,
-                        what + " disk space", trouble);
+                        what + " disk space", items);
   return breaches;
 }
 
@@ -123,22 +125,25 @@ void drawPanelNameRow(Program& p, const PanelFigures& f, std::uint8_t attr) {
   consoleText(p, row, 12, attr, formatPicture(f.connectionsInUse, Picture::Int3));
 }
 
-int drawPanelBody(Program& p, const PanelFigures& f, bool netWare3, std::vector<std::string>* trouble) {
+int drawPanelBody(Program& p, const PanelFigures& f, bool netWare3, std::vector<AlertItem>* items) {
   const int R = f.rowBase;
   const SettingsRecord& s = *f.settings;
   int breaches = 0;
 
-  // Average strictly above the threshold; alarm before warning. No average yet compares as 0.
+  // A server that does not answer is an alarm. Otherwise the average strictly above the threshold; alarm
+  // before warning. No average yet compares as 0.
+  const bool answers = f.connectionsInUse >= 0;
   const std::int16_t avg = f.avg.value_or(0);
-  const Strip cpu = avg > s.cpuAlarm ? Strip::Alarm : avg > s.cpuWarning ? Strip::Warning : Strip::Normal;
+  const Strip cpu = !answers || avg > s.cpuAlarm ? Strip::Alarm : avg > s.cpuWarning ? Strip::Warning : Strip::Normal;
   drawStrip(p, R + 4, 2, 13, cpu);
-  if (cpu != Strip::Normal) {
-    ++breaches;
-    if (trouble != nullptr) {
+  if (cpu != Strip::Normal) ++breaches;
+  if (items != nullptr) {
+    AlertItem server{"", f.label, ItemKind::Server, answers ? itemState(cpu) : ItemState::NotAnswering, {}};
+    if (answers && cpu != Strip::Normal) {
       const float threshold = cpu == Strip::Alarm ? s.cpuAlarm : s.cpuWarning;
-      trouble->push_back(serverLabel(f) + " CPU " + levelWord(cpu) + ": average " + std::to_string(avg) + ", " +
-                         levelWord(cpu) + " above " + alertNumber(threshold, 2));
+      server.detail = "average " + std::to_string(avg) + ", " + levelWord(cpu) + " above " + alertNumber(threshold, 2);
     }
+    items->push_back(server);
   }
 
   p.screen.printAt(R + 2, 2, kFigureAttr, std::string(13, ' '));
@@ -157,16 +162,16 @@ int drawPanelBody(Program& p, const PanelFigures& f, bool netWare3, std::vector<
       p.screen.printAt(row, volumeColumn(v), kBackgroundAttr, std::string(12, ' '));
   }
   for (int v = 0; v < 5; ++v)
-    breaches += drawVolume(p, f, (*f.volumes)[static_cast<std::size_t>(v)], volumeColumn(v), netWare3, trouble);
+    breaches += drawVolume(p, f, (*f.volumes)[static_cast<std::size_t>(v)], volumeColumn(v), netWare3, items);
   return breaches;
 }
 
-int drawServerPanel(Program& p, const PanelFigures& f, std::vector<std::string>* trouble) {
+int drawServerPanel(Program& p, const PanelFigures& f, std::vector<AlertItem>* items) {
   drawPanelNameRow(p, f, kNameBusyAttr);
   // The busy row is seen while the server answers the version requests.
   p.machine.presentSoon();
   const bool netWare3 = p.nw.isNetWare3();
-  const int breaches = drawPanelBody(p, f, netWare3, trouble);
+  const int breaches = drawPanelBody(p, f, netWare3, items);
   drawPanelNameRow(p, f, kNameRestAttr);
   p.machine.presentSoon();
   return breaches;
