@@ -99,8 +99,9 @@ std::string backup(bool down, int vol1Free) {
                                     volumeAt(0, "VOL1", vol1Free));
 }
 
-// One run of the monitor on the virtual clock, a pass every 3 seconds from 10:15:27: pass n (from 1) reads the
-// description networks[n - 1] (the last one from then on).
+// One run of the monitor on the virtual clock, a pass every 3 seconds from 10:15:27: pass n (from 1) shows the
+// description networks[n - 1] (the last one from then on). A changed description is read once it has held still
+// for a pass, so each is written two passes ahead, and the first two are the same.
 struct AlertRun {
   const char* what;
   std::vector<std::string> networks;
@@ -135,16 +136,17 @@ TEST_F(AlertCommandTest, EveryChangeOfStateOfEveryItemIsToldOnce) {
         "2026-12-14 10:15:27 ACCOUNTS SYS disk space warning: free 0.20, warning below 0.25, at start-up\n",
         "2026-12-14 10:15:33 VANTORIX alert: 1 in trouble, 1 changed\n"
         "2026-12-14 10:15:33 ACCOUNTS SYS disk space alarm: free 0.08, alarm below 0.12, was warning\n"}},
-      {"one recovers while another turns red in the same pass", {accounts(75, 80, 500), accounts(75, 500, 50)}, 3,
+      {"one recovers while another turns red in the same pass",
+       {accounts(75, 80, 500), accounts(75, 80, 500), accounts(75, 500, 50)}, 4,
        {"2026-12-14 10:15:27 VANTORIX alert: 2 in trouble at start-up\n"
         "2026-12-14 10:15:27 ACCOUNTS CPU warning: average 75, warning above 60, at start-up\n"
         "2026-12-14 10:15:27 ACCOUNTS SYS disk space alarm: free 0.08, alarm below 0.12, at start-up\n",
-        "2026-12-14 10:15:30 VANTORIX alert: 2 in trouble, 2 changed\n"
-        "2026-12-14 10:15:30 ACCOUNTS SYS disk space normal: free 0.50, was alarm\n"
-        "2026-12-14 10:15:30 ACCOUNTS VOL1 disk space alarm: free 0.05, alarm below 0.12, was normal\n"
-        "2026-12-14 10:15:30 ACCOUNTS CPU warning: average 75, warning above 60\n"}},
+        "2026-12-14 10:15:33 VANTORIX alert: 2 in trouble, 2 changed\n"
+        "2026-12-14 10:15:33 ACCOUNTS SYS disk space normal: free 0.50, was alarm\n"
+        "2026-12-14 10:15:33 ACCOUNTS VOL1 disk space alarm: free 0.05, alarm below 0.12, was normal\n"
+        "2026-12-14 10:15:33 ACCOUNTS CPU warning: average 75, warning above 60\n"}},
       {"problems present at start-up, a server down from the start among them",
-       {accounts(95, 500) + backup(false, 100) + server(3, "ARCHIVE", 2, "down = true\n")}, 3,
+       {accounts(95, 500) + backup(false, 100) + server(3, "ARCHIVE", 2, "utilization = 5\ndown = true\n")}, 3,
        {"2026-12-14 10:15:27 VANTORIX alert: 3 in trouble at start-up\n"
         "2026-12-14 10:15:27 ACCOUNTS CPU alarm: average 95, alarm above 85, at start-up\n"
         "2026-12-14 10:15:27 BACKUP VOL1 disk space alarm: free 0.10, alarm below 0.12, at start-up\n"
@@ -169,7 +171,8 @@ TEST_F(AlertCommandTest, EveryChangeOfStateOfEveryItemIsToldOnce) {
       breaches.push_back(program.monitor.alertCount);
       tunes.push_back(hm.tones.size() / 3);
       strip.push_back(hm.page.cell(11, 2).attr);
-      if (passes < run.networks.size()) home.write("network.toml", run.networks[passes]);
+      if (passes + 1 < run.networks.size() && run.networks[passes + 1] != run.networks[passes])
+        home.write("network.toml", run.networks[passes + 1]);
       if (static_cast<int>(passes) == run.passes) hm.type(kAltX);
     };
     const auto result = runUntilEnd([&] { program.monitor.monitorLoop(); });
@@ -194,7 +197,7 @@ TEST_F(AlertCommandTest, AFlappingVolumeSendsAtMostOneMessageAMinuteAndLosesNoth
   const std::int64_t start = m.nowMs();
   bool warning = true;  // the state of the pass that just ended
   int flips = 0, wrong = 0;
-  std::size_t seen = 0;
+  std::size_t seen = 1;  // the first message tells the warning found at start-up
   runMonitor(1000, 4, [&](int) {
     if (m.detachedStarts.size() > seen) {
       seen = m.detachedStarts.size();
@@ -213,9 +216,10 @@ TEST_F(AlertCommandTest, AFlappingVolumeSendsAtMostOneMessageAMinuteAndLosesNoth
   EXPECT_EQ(wrong, 0) << "a message told another state than its pass showed";
   EXPECT_LE(m.detachedStarts.size(), 61U);
   EXPECT_GE(m.detachedStarts.size(), 59U);
+  ASSERT_NE(message(0).find("1 in trouble at start-up"), std::string::npos) << message(0);
   int told = 0;
-  for (const auto& started : m.detachedStarts) {
-    const std::string& text = started.command.input;
+  for (std::size_t n = 1; n < m.detachedStarts.size(); ++n) {
+    const std::string& text = message(n);
     const std::size_t times = text.find(", changed ");
     told += times == std::string::npos ? 1 : std::stoi(text.substr(times + 10));
   }
@@ -231,15 +235,17 @@ TEST_F(AlertCommandTest, AMessageDueWhileTheCommandRunsIsSentAfterIt) {
   m.env["VANTORIX_ALERT"] = "mail -s alert operator";
   m.env["VANTORIX_ALERT_GAP"] = "0";
   m.detachedRunsMs = 10'000;
-  const std::vector<std::string> networks = {accounts(5, 200), accounts(5, 80), accounts(5, 80)};
+  // Seen two passes after it is written: a warning at the third pass (10:15:33), the alarm at the fifth
+  // (10:15:39), while the command started at the third runs until 10:15:43.
   runMonitor(8, 3, [&](int done) {
-    if (done <= 3) home.write("network.toml", networks[static_cast<std::size_t>(done - 1)]);
+    if (done == 1) home.write("network.toml", accounts(5, 200));
+    if (done == 3) home.write("network.toml", accounts(5, 80));
   });
   ASSERT_EQ(m.detachedStarts.size(), 2U);
-  EXPECT_EQ(message(0), "2026-12-14 10:15:30 VANTORIX alert: 1 in trouble, 1 changed\n"
-                        "2026-12-14 10:15:30 ACCOUNTS SYS disk space warning: free 0.20, warning below 0.25, was normal\n");
-  EXPECT_EQ(message(1), "2026-12-14 10:15:40 VANTORIX alert: 1 in trouble, 1 changed\n"
-                        "2026-12-14 10:15:40 ACCOUNTS SYS disk space alarm: free 0.08, alarm below 0.12, was warning\n");
+  EXPECT_EQ(message(0), "2026-12-14 10:15:33 VANTORIX alert: 1 in trouble, 1 changed\n"
+                        "2026-12-14 10:15:33 ACCOUNTS SYS disk space warning: free 0.20, warning below 0.25, was normal\n");
+  EXPECT_EQ(message(1), "2026-12-14 10:15:45 VANTORIX alert: 1 in trouble, 1 changed\n"
+                        "2026-12-14 10:15:45 ACCOUNTS SYS disk space alarm: free 0.08, alarm below 0.12, was warning\n");
   EXPECT_GE(m.detachedStarts[1].atMs - m.detachedStarts[0].atMs, 10'000);
 }
 

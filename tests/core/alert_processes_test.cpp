@@ -36,7 +36,6 @@ class RealDetachedMachine : public HeadlessMachine {
 // A process is there, a zombie included.
 bool there(const std::string& pid) { return !pid.empty() && ::kill(std::stoi(pid), 0) == 0; }
 
-std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
 // The changes the lines of the messages tell: a line "..., changed N times" N, any other "..., was" line 1.
 int changesTold(const std::string& messages) {
