@@ -74,6 +74,9 @@ BETA normal, was not answering"
 [ "$alerts" = "$expected" ] || fail "the alert command read: $alerts"
 shows LEAKED && fail "the alert command's output reached the screen"
 wait_layout "the alert command"
+# The keepers of the ended commands are reaped by the passes that follow: no zombie stays under the program.
+no_zombie() { ! ps -o stat= --ppid "$program" | grep -q Z; }
+within 15 no_zombie || fail "a zombie stays under the program: $(ps -o pid=,stat=,comm= --ppid "$program")"
 
 # A command that sleeps far longer than its limit.
 tmx send-keys -t vx M-x
