@@ -50,7 +50,7 @@ wait_for_re '^ BETA        7' 30
 before=$(layout)
 program=$(program_pid)
 [ -n "$program" ] || fail "no program process under the pane's shell"
-strip_colour() {  # BETA's server strip, row 11 columns 2-14: one background colour
+strip_colour() {  # BETA's server strip, row 11 columns 2-14: one background colour (ANSI: 1 red, 2 green)
   local colours
   colours=$(cells 11 | sed -n '2,14p' | cut -d' ' -f1 | sort -u)
   if [ "$(wc -l <<<"$colours")" -eq 1 ]; then echo "$colours"; else echo mixed; fi
@@ -60,7 +60,7 @@ strip_colour() {  # BETA's server strip, row 11 columns 2-14: one background col
 # BETA goes down: its panel shows -1 with a red strip, and the command is told; then it comes back.
 describe 500 23 true
 wait_for_re '^ BETA       -1' 30
-within 15 test "$(strip_colour)" = 4 || fail "the strip of a server not answering is $(strip_colour), not red"
+within 15 test "$(strip_colour)" = 1 || fail "the strip of a server not answering is $(strip_colour), not red"
 within 30 test -s "$work/prog/alerts.txt" || fail "the alert command wrote nothing"
 describe 500 23 false
 wait_for_re '^ BETA        7' 30
