@@ -84,7 +84,8 @@ void ignoreEndingSignals() {
 }
 
 // The guard: the command's parent, leading the group the command runs in. What the command does to its parent
-// (`kill -STOP $PPID`) falls on the guard, which the keeper resumes; the guard only waits for the command.
+// (`kill -STOP $PPID`) falls on the guard, which the keeper resumes; the guard waits for the command and resumes
+// a keeper the command stopped.
 [[noreturn]] void guard(const Prepared& p) {
   ignoreEndingSignals();
   ::setpgid(0, 0);
@@ -97,9 +98,14 @@ void ignoreEndingSignals() {
   const pid_t command = startChild(exec).pid;
   closeDescriptorsFrom(3);  // the text's write end among them: the command sees its end of file
   if (command < 0) ::_exit(1);
-  while (::waitpid(command, nullptr, 0) < 0 && errno == EINTR) {
+  // A keeper the command stopped goes on too, also when the program is gone.
+  const pid_t keeper = ::getppid();
+  for (;;) {
+    const pid_t r = ::waitpid(command, nullptr, WNOHANG);
+    if (r == command || (r < 0 && errno != EINTR)) ::_exit(0);
+    ::kill(keeper, SIGCONT);
+    ::poll(nullptr, 0, kWatchStepMs);
   }
-  ::_exit(0);
 }
 
 // The keeper's start: a session of its own (neither it nor the command has the program's terminal), its own

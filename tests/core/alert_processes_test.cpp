@@ -56,14 +56,17 @@ TEST(HostileAlertCommands, NoCommandSilencesTheAlertsAndNothingOfOneOutlivesItsL
   testing::TempHome home;
   const std::string dir = home.dir();
 
-  // A program that ended at once: its command stops its parent, ends it, leaves its session and holds on.
+  // A program that ended at once: its command stops its parent's parent, then its parent, ends its parent,
+  // leaves its session and holds on.
   const auto leftStart = Clock::now();
   {
     DetachedProcess left;
     DetachedCommand command;
     command.processor = "/bin/sh";
     command.commandLine = "cd '" + dir + "'; setsid sh -c 'echo $$ > daemon; exec sleep 300' & " +
-                          "kill -STOP $PPID; echo $$ > orphan; kill $PPID; exec sleep 300";
+                          "kill -STOP $(cut -d' ' -f4 /proc/$PPID/stat); sleep 0.5; kill -STOP $PPID; " +
+                          "echo $$ > orphan; kill $PPID; " +
+                          "exec sleep 300";
     command.limitMs = 60'000;
     ASSERT_TRUE(left.start(command));
   }
