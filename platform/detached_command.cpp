@@ -42,14 +42,16 @@ int aboveStdio(int fd) {
   return moved;
 }
 
-// Sends a signal to every process of the keeper's session but the keeper, and to every child of the keeper
-// (what left the session and was handed to the keeper when its parent ended), with the groups they lead.
-void signalTheRest(int sig) {
+// Sends a signal to every process of the keeper's session but the keeper and the command's group, and to every
+// child of the keeper (what left the session and was handed to the keeper when its parent ended), with the groups
+// they lead. The command's group has its signals from endGroup, once.
+void signalTheRest(pid_t group, int sig) {
   const pid_t self = ::getpid();
   for (const pid_t pid : sessionMembers(self)) {
-    if (pid != self) ::kill(pid, sig);
+    if (pid != self && ::getpgid(pid) != group) ::kill(pid, sig);
   }
   for (const pid_t pid : ownChildren()) {
+    if (::getpgid(pid) == group) continue;
     ::kill(-pid, sig);
     ::kill(pid, sig);
   }
@@ -160,11 +162,12 @@ bool feed(const Prepared& p, pid_t group, std::int64_t deadline) {
 // The end at the limit: SIGTERM to the command's group and to all the rest, a grace, then SIGKILL to whatever is
 // left, until nothing is.
 [[noreturn]] void endKeeping(pid_t group) {
-  signalTheRest(SIGTERM);
-  signalTheRest(SIGCONT);
+  signalTheRest(group, SIGTERM);
+  signalTheRest(group, SIGCONT);
   endGroup(group, SIGTERM, kEndGraceMs);
   for (int round = 0; round < 100; ++round) {
-    signalTheRest(SIGKILL);
+    ::kill(-group, SIGKILL);
+    signalTheRest(group, SIGKILL);
     if (!reapChildren() && sessionMembers(::getpid()).size() <= 1) break;
     ::poll(nullptr, 0, 10);
   }
