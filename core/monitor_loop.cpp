@@ -156,7 +156,7 @@ void Monitor::serverTurn(int i) {
     }
   }
 
-  const PanelFigures figures{name,    slot.connectionsInUse, shownU, avg, rowBase, &volumes, &prog_.store.settings,
+  const PanelFigures figures{name, slot.connectionsInUse, shownU, avg, rowBase, &volumes, &prog_.store.settings,
                              serverLabel(slot)};
   // The items of the alert command are judged only when there is one to tell.
   std::vector<AlertItem> items;
