@@ -48,6 +48,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vantorix: %s\n", strips.fault.c_str());
     return 1;
   }
+  for (const auto& [variable, parse] : {std::pair{vx::kAlertGapVariable, &vx::parseAlertGap},
+                                        std::pair{vx::kAlertRepeatVariable, &vx::parseAlertRepeat}}) {
+    const char* value = std::getenv(variable);
+    if (const vx::AlertSeconds seconds = parse(value != nullptr ? std::optional<std::string_view>(value) : std::nullopt);
+        !seconds.fault.empty()) {
+      std::fprintf(stderr, "vantorix: %s\n", seconds.fault.c_str());
+      return 1;
+    }
+  }
   if (std::string fault = vx::loadShellFromEnvironment(machine); !fault.empty()) {
     std::fprintf(stderr, "vantorix: %s\n", fault.c_str());
     return 2;

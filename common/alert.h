@@ -1,9 +1,12 @@
 #pragma once
 // The alert of the monitor loop and of the sensor runner: a 700 Hz tone of one clock tick, a rest of two ticks
 // and the tone again (55 ms, 110 ms, 55 ms), played as one tune; and, where the operator names one in
-// VANTORIX_ALERT, an alert command that is handed what is in trouble.
+// VANTORIX_ALERT, an alert command told of every change of state of every item (server, volume half, sensor).
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/machine.h"
@@ -17,28 +20,84 @@ inline void soundAlert(Machine& machine) {
 
 enum class AlertKind { Servers, Sensors };
 
-// Sounds the alert and starts the operator's alert command. The command line comes from VANTORIX_ALERT (unset
-// or empty: the tune alone) and runs through the command processor without being waited for. It reads a
-// first line naming the alert and the counts now and before, then one line per item in trouble, each led by
-// the date and time; VANTORIX_ALERT_KIND ("servers" or "sensors") and VANTORIX_ALERT_COUNT (the count now) are
-// in its environment. At most one alert command runs at a time: an alert while one runs starts none. One still
-// running after 60 seconds is ended. Whatever becomes of it, nothing shows on the screen.
+// The states an item can be in. Gone: a volume that was in trouble and is no longer shown.
+enum class ItemState { Normal, Warning, Alarm, NotAnswering, Gone };
+
+// What an item is, for the wording of its state: a server's warning is a "CPU warning".
+enum class ItemKind { Server, VolumeHalf, Sensor };
+
+// One item as a pass or a sensor run judged it.
+struct AlertItem {
+  std::string key;     // the same item keeps its key for the whole run: "2", "2 SYS disk space", "sensor 3"
+  std::string name;    // as the lines name it: "ACCOUNTS", "ACCOUNTS SYS disk space", "sensor ROOT DISK"
+  ItemKind kind = ItemKind::Server;
+  ItemState state = ItemState::Normal;
+  std::string detail;  // its figures and threshold: "free 0.08, alarm below 0.12"; empty: none
+};
+
+inline constexpr const char* kAlertGapVariable = "VANTORIX_ALERT_GAP";
+inline constexpr const char* kAlertRepeatVariable = "VANTORIX_ALERT_REPEAT";
+
+struct AlertSeconds {
+  std::int64_t seconds = 0;
+  std::string fault;  // why the value was refused; empty when it was taken
+};
+// VANTORIX_ALERT_GAP: whole seconds from 0; unset or empty: 60.
+AlertSeconds parseAlertGap(const std::optional<std::string_view>& value);
+// VANTORIX_ALERT_REPEAT: whole seconds from 0; unset, empty or 0: no reminders.
+AlertSeconds parseAlertRepeat(const std::optional<std::string_view>& value);
+
+// The operator's alert command. The command line comes from VANTORIX_ALERT (unset or empty: none) and runs
+// through the command processor without being waited for. It is handed a message whenever the state of an
+// item has changed since the last message: a first line with the counts, a line per changed item, then a line
+// per item still in trouble. Messages are at least VANTORIX_ALERT_GAP apart (changes meanwhile wait and go out
+// together), wait while the previous command still runs, and nothing is dropped. VANTORIX_ALERT_REPEAT sends
+// the whole list again while something stays in alarm and no message went out for that long.
 class Alert {
  public:
   explicit Alert(Machine& machine) : machine_(machine) {}
 
-  // VANTORIX_ALERT names a command: only then are the lines of what is in trouble worth making.
+  // VANTORIX_ALERT names a command: only then are the items worth judging.
   bool commandSet() const;
 
-  // items: what is in trouble, one line each, without the time.
-  void sound(AlertKind kind, int now, int before, const std::vector<std::string>& items);
+  // After a pass: every monitored server and every volume half shown. demo: the figures are demo figures.
+  void serversJudged(const std::vector<AlertItem>& items, bool demo);
+  // After a sensor run: every defined sensor.
+  void sensorsJudged(const std::vector<AlertItem>& items);
+  // Sends what is due now: changes whose gap has passed, a reminder. Called after every pass and sensor run.
+  void sendDue();
 
  private:
+  struct Tracked {
+    AlertItem item;           // as judged last (state Gone once it left in trouble)
+    AlertKind from = AlertKind::Servers;
+    ItemState sent = ItemState::Normal;  // the state the last message gave it
+    ItemState leftWith = ItemState::Normal;
+    bool shown = true;
+    int changes = 0;          // since the last message
+  };
+  enum class Message { Changes, StartUp, Reminder };
+  void judge(AlertKind from, const std::vector<AlertItem>& items);
+  void note(AlertKind from, const AlertItem& item);
+  bool send(Message kind);
+
   Machine& machine_;
+  std::vector<Tracked> tracked_;  // in the order the items were first seen: the screen's order
+  bool serversSeen_ = false, sensorsSeen_ = false, started_ = false;
+  bool startUpPending_ = false;  // something was in trouble at start-up and has not been told yet
+  bool demo_ = false;
+  std::optional<std::int64_t> lastSentMs_;
 };
 
-// The text the alert command reads.
-std::string alertText(const LocalTime& at, AlertKind kind, int now, int before, const std::vector<std::string>& items);
+// One line of an item: "ACCOUNTS SYS disk space alarm: free 0.08, alarm below 0.12". After it the caller puts
+// ", was warning" or the like.
+std::string alertItemLine(const AlertItem& item);
+// A state as the lines write it for an item of that kind: "CPU warning", "not answering", "gone".
+std::string alertStateWord(ItemKind kind, ItemState state);
+// A name as the lines write it: control characters and bytes beyond ASCII as \xNN, so a line stays one line.
+std::string alertName(std::string_view name);
+// The date and time that lead every line: "2026-12-14 10:15:30".
+std::string alertStamp(const LocalTime& t);
 
 // A threshold in an item line: at most `decimals` decimals, without trailing zeros ("0.12", "85", "62.5").
 std::string alertNumber(double value, int decimals);

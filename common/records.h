@@ -29,6 +29,7 @@ struct ServerSlot {
   double utilizationSum = 0;
   std::int32_t sampleCount = 0;  // wide enough for years of passes; no file stores it
   std::string name = std::string(8, ' ');  // first eight characters of the server's name, blank-padded
+  std::string wholeName;                    // the whole name as the server gave it; empty: as `name`
   float connectionsInUse = 0;               // -1 when the query failed
   float connectionId = 0;                   // 1-8; 0 for the demo servers
 };

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/alert.h"
 #include "common/records.h"
 
 namespace vx {
@@ -27,6 +28,9 @@ class DemoRandom {
 std::int16_t addUtilizationSample(ServerSlot& slot, std::int16_t u);
 // The average as it stands, for a turn whose reading did not come back; none before the first sample.
 std::optional<std::int16_t> heldAverage(const ServerSlot& slot);
+
+// A server as the alert command's lines name it: its whole name, else "connection N" for one that gave none.
+std::string serverLabel(const ServerSlot& slot);
 
 // The clock text at row 1, column 72: nine characters, " 9:05 AM ".
 std::string clockText(int hour, int minute);
@@ -58,8 +62,11 @@ class Monitor {
   void refreshWait();
 
   Program& prog_;
-  // What the pass found in trouble, one line each, for the alert command.
-  std::vector<std::string> trouble_;
+  // What the pass judged, every server and volume half, for the alert command.
+  std::vector<AlertItem> items_;
+  // Whether each slot's server answered on the pass before (none before its first pass).
+  std::array<std::optional<bool>, 9> answered_{};
+  bool stoppedAnswering_ = false;
   // The server list fell back to the demo servers (the shell no longer answered when it was built): their
   // figures are demo figures.
   bool demoList_ = false;

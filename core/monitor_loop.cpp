@@ -20,6 +20,12 @@ constexpr std::int64_t kLongestTimedWaitSeconds = 131072;  // from here on the r
 
 }  // namespace
 
+std::string serverLabel(const ServerSlot& slot) {
+  const std::string whole = trimRight(slot.wholeName.empty() ? slot.name : slot.wholeName);
+  if (!whole.empty()) return alertName(whole);
+  return "connection " + std::to_string(static_cast<int>(slot.connectionId));
+}
+
 std::optional<std::int16_t> heldAverage(const ServerSlot& slot) {
   if (slot.sampleCount <= 0) return std::nullopt;
   const std::int64_t quotient = roundHalfEven(slot.utilizationSum) / slot.sampleCount;
@@ -75,7 +81,8 @@ void Monitor::buildServerList() {
     if (nw.getPreferredConnection() != c) continue;
     ++prog_.servers.count;
     ServerSlot& slot = prog_.servers.slots[static_cast<std::size_t>(prog_.servers.count)];
-    slot.name = padRight(nw.getServerName().substr(0, 8), 8);
+    slot.wholeName = nw.getServerName();
+    slot.name = padRight(slot.wholeName.substr(0, 8), 8);
     slot.connectionId = static_cast<float>(c);
   }
   // With more connections than places the lowest connection numbers stay.
@@ -84,7 +91,8 @@ void Monitor::buildServerList() {
 
 void Monitor::runPass() {
   alertCount = 0;
-  trouble_.clear();
+  stoppedAnswering_ = false;
+  items_.clear();
   if (prog_.servers.count == 0) {
     // Nothing to poll: keys, the clock and the end-of-pass work still go on, so Alt+X and the menus work.
     checkKey();
@@ -148,22 +156,29 @@ void Monitor::serverTurn(int i) {
     }
   }
 
-  const PanelFigures figures{name, slot.connectionsInUse, shownU, avg, rowBase, &volumes, &prog_.store.settings};
-  // The lines for the alert command are made only when there is one to read them.
-  const bool alertCommand = prog_.alert.commandSet();
+  const PanelFigures figures{name, slot.connectionsInUse, shownU, avg, rowBase, &volumes, &prog_.store.settings,
+                             serverLabel(slot)};
+  // The items of the alert command are judged only when there is one to tell.
+  std::vector<AlertItem> items;
   Machine& machine = prog_.machine;
   const auto versionAnswer = [&] {
     machine.presentSoon();
     return nw.isNetWare3();
   };
   alertCount += drawServerPanel({prog_.screen, machine.console}, figures, versionAnswer,
-                                alertCommand ? &trouble_ : nullptr);
+                                prog_.alert.commandSet() ? &items : nullptr);
   machine.presentSoon();
-  // A server that does not answer is named to the alert command too, though it adds no breach.
-  if (alertCommand && !demoFigures && slot.connectionsInUse < 0) {
-    trouble_.push_back((name.empty() ? "connection " + std::to_string(static_cast<int>(slot.connectionId)) : name) +
-                       " not answering");
+  // Keys stay the slot's for the whole run; volume halves are named after their server.
+  for (AlertItem& item : items) {
+    item.key = std::to_string(i) + " " + item.key;
+    if (item.kind != ItemKind::Server) item.name = figures.label + " " + item.name;
+    items_.push_back(std::move(item));
   }
+  // The pass on which a server stops answering sounds, though its vanished volume strips may hold the count.
+  const bool answers = slot.connectionsInUse >= 0;
+  auto& answered = answered_[static_cast<std::size_t>(i)];
+  stoppedAnswering_ = stoppedAnswering_ || (answered.value_or(false) && !answers);
+  answered = answers;
   prog_.recorder.noteServerTurn(i, volumes, netWare3);
 }
 
@@ -187,8 +202,9 @@ void Monitor::checkKey() {
 }
 
 void Monitor::endOfPass() {
-  if (alertCount > previousAlertCount) prog_.alert.sound(AlertKind::Servers, alertCount, previousAlertCount, trouble_);
+  if (alertCount > previousAlertCount || stoppedAnswering_) soundAlert(prog_.machine);
   previousAlertCount = alertCount;
+  if (prog_.alert.commandSet()) prog_.alert.serversJudged(items_, prog_.status.demoMode || demoList_);
   prog_.sensors.runSensors(false);
   refreshWait();
 }

@@ -34,33 +34,38 @@ void pageText(PanelOutput out, int row, int column, std::uint8_t attr, std::stri
 // What a strip shows; the wording of the alert command's lines.
 const char* levelWord(StripState kind) { return kind == StripState::kAlarm ? "alarm" : "warning"; }
 
-// The panel's server in the alert command's lines.
-std::string serverLabel(const PanelFigures& f) { return f.name.empty() ? "(no name)" : std::string(f.name); }
+ItemState itemState(StripState kind) {
+  return kind == StripState::kAlarm     ? ItemState::Alarm
+         : kind == StripState::kWarning ? ItemState::Warning
+                                        : ItemState::Normal;
+}
 
 // A volume half-strip: alarm tested before warning, strictly below the threshold. A total of 0 leaves the
-// ratio undefined: that half stays normal and counts nothing. A breach adds its line to `trouble` when given:
+// ratio undefined: that half stays normal and counts nothing. The half is added to `items` when given:
 // "FS1 SYS disk space alarm: free 0.08, alarm below 0.12".
 int judgeHalf(Screen& screen, int row, int column, double free, double total, float alarm, float warning,
-              const std::string& what, std::vector<std::string>* trouble) {
-  if (total == 0) return 0;
-  const auto ratio = static_cast<float>(roundTo(free / total, -2));
+              const std::string& what, std::vector<AlertItem>* items) {
   StripState kind = StripState::kNormal;
   float threshold = 0;
-  if (alarm > ratio) {
-    kind = StripState::kAlarm;
-    threshold = alarm;
-  } else if (warning > ratio) {
-    kind = StripState::kWarning;
-    threshold = warning;
-  } else {
-    return 0;
+  std::string figures;
+  if (total != 0) {
+    const auto ratio = static_cast<float>(roundTo(free / total, -2));
+    figures = "free " + alertRatio(ratio);
+    if (alarm > ratio) {
+      kind = StripState::kAlarm;
+      threshold = alarm;
+    } else if (warning > ratio) {
+      kind = StripState::kWarning;
+      threshold = warning;
+    }
   }
-  drawStrip(screen, row, column, 6, kind);
-  if (trouble != nullptr) {
-    trouble->push_back(what + " " + levelWord(kind) + ": free " + alertRatio(ratio) + ", " + levelWord(kind) +
-                       " below " + alertNumber(threshold, 4));
+  if (kind != StripState::kNormal) drawStrip(screen, row, column, 6, kind);
+  if (items != nullptr) {
+    if (kind != StripState::kNormal)
+      figures += std::string(", ") + levelWord(kind) + " below " + alertNumber(threshold, 4);
+    items->push_back(AlertItem{what, what, ItemKind::VolumeHalf, itemState(kind), figures});
   }
-  return 1;
+  return kind == StripState::kNormal ? 0 : 1;
 }
 
 std::string volumeName(const VolumeInfo& v) {
@@ -77,13 +82,13 @@ bool volumeThere(const VolumeInfo& vol) {
 }
 
 int drawVolume(PanelOutput out, const PanelFigures& f, const VolumeInfo& vol, int column, bool netWare3,
-               std::vector<std::string>* trouble) {
+               std::vector<AlertItem>* items) {
   if (!volumeThere(vol)) return 0;
   const std::string name = volumeName(vol);
   const int R = f.rowBase;
   const SettingsRecord& s = *f.settings;
   int breaches = 0;
-  const std::string what = serverLabel(f) + " " + name;
+  const std::string what = alertName(name);
 
   out.screen.printAt(R + 1, column, kNameRestAttr, std::string(12, ' '));
   const int offset = (12 - static_cast<int>(name.size())) / 2;  // a name longer than 12 starts left of the block
@@ -97,7 +102,7 @@ int drawVolume(PanelOutput out, const PanelFigures& f, const VolumeInfo& vol, in
     consoleText(out, R + 2, column, kFigureAttr, formatPicture(vol.freeDirEntries, Picture::Int5Blank));
     consoleText(out, R + 3, column, kFigureAttr, formatPicture(vol.totalDirEntries, Picture::Int5Blank));
     breaches += judgeHalf(out.screen, R + 4, column, vol.freeDirEntries, vol.totalDirEntries, s.dirEntriesAlarm,
-                          s.dirEntriesWarning, what + " directory entries", trouble);
+                          s.dirEntriesWarning, what + " directory entries", items);
   }
 
   // Byte counts in double: volumes of 2 GB and more show their full figure.
@@ -108,7 +113,7 @@ int drawVolume(PanelOutput out, const PanelFigures& f, const VolumeInfo& vol, in
   consoleText(out, R + 2, mbColumn, kFigureAttr, formatPicture(freeMb, picture));
   consoleText(out, R + 3, mbColumn, kFigureAttr, formatPicture(totalMb, picture));
   breaches += judgeHalf(out.screen, R + 4, column + 6, vol.freeBlocks, vol.totalBlocks, s.diskSpaceAlarm, s.diskSpaceWarning,
-                        what + " disk space", trouble);
+                        what + " disk space", items);
   return breaches;
 }
 
@@ -121,24 +126,27 @@ void drawPanelNameRow(PanelOutput out, const PanelFigures& f, std::uint8_t attr)
   consoleText(out, row, 12, attr, formatPicture(f.connectionsInUse, Picture::Int3));
 }
 
-int drawPanelBody(PanelOutput out, const PanelFigures& f, bool netWare3, std::vector<std::string>* trouble) {
+int drawPanelBody(PanelOutput out, const PanelFigures& f, bool netWare3, std::vector<AlertItem>* items) {
   const int R = f.rowBase;
   const SettingsRecord& s = *f.settings;
   int breaches = 0;
 
-  // Average strictly above the threshold; alarm before warning. No average yet compares as 0.
+  // A server that does not answer is an alarm. Otherwise the average strictly above the threshold; alarm
+  // before warning. No average yet compares as 0.
+  const bool answers = f.connectionsInUse >= 0;
   const std::int16_t avg = f.avg.value_or(0);
-  const StripState cpu = avg > s.cpuAlarm     ? StripState::kAlarm
-                         : avg > s.cpuWarning ? StripState::kWarning
-                                              : StripState::kNormal;
+  const StripState cpu = !answers || avg > s.cpuAlarm ? StripState::kAlarm
+                         : avg > s.cpuWarning         ? StripState::kWarning
+                                                      : StripState::kNormal;
   drawStrip(out.screen, R + 4, 2, 13, cpu);
-  if (cpu != StripState::kNormal) {
-    ++breaches;
-    if (trouble != nullptr) {
+  if (cpu != StripState::kNormal) ++breaches;
+  if (items != nullptr) {
+    AlertItem server{"", f.label, ItemKind::Server, answers ? itemState(cpu) : ItemState::NotAnswering, {}};
+    if (answers && cpu != StripState::kNormal) {
       const float threshold = cpu == StripState::kAlarm ? s.cpuAlarm : s.cpuWarning;
-      trouble->push_back(serverLabel(f) + " CPU " + levelWord(cpu) + ": average " + std::to_string(avg) + ", " +
-                         levelWord(cpu) + " above " + alertNumber(threshold, 2));
+      server.detail = "average " + std::to_string(avg) + ", " + levelWord(cpu) + " above " + alertNumber(threshold, 2);
     }
+    items->push_back(server);
   }
 
   out.screen.printAt(R + 2, 2, kFigureAttr, std::string(13, ' '));
@@ -160,16 +168,16 @@ int drawPanelBody(PanelOutput out, const PanelFigures& f, bool netWare3, std::ve
     for (int row = R + 2; row <= R + 4; ++row) out.screen.printAt(row, column, kBackgroundAttr, std::string(12, ' '));
   }
   for (int v = 0; v < 5; ++v)
-    breaches += drawVolume(out, f, (*f.volumes)[static_cast<std::size_t>(v)], volumeColumn(v), netWare3, trouble);
+    breaches += drawVolume(out, f, (*f.volumes)[static_cast<std::size_t>(v)], volumeColumn(v), netWare3, items);
   return breaches;
 }
 
 int drawServerPanel(PanelOutput out, const PanelFigures& f, const std::function<bool()>& versionAnswer,
-                    std::vector<std::string>* trouble) {
+                    std::vector<AlertItem>* items) {
   drawPanelNameRow(out, f, kNameBusyAttr);
   // The busy row is seen while the server answers the version requests.
   const bool netWare3 = versionAnswer();
-  const int breaches = drawPanelBody(out, f, netWare3, trouble);
+  const int breaches = drawPanelBody(out, f, netWare3, items);
   drawPanelNameRow(out, f, kNameRestAttr);
   return breaches;
 }

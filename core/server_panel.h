@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/alert.h"
 #include "common/records.h"
 #include "platform/console.h"
 #include "screen/screen.h"
@@ -22,6 +23,7 @@ struct PanelFigures {
   int rowBase = 2;              // the panel occupies rows rowBase + 1 to rowBase + 4
   const VolumeTable* volumes = nullptr;
   const SettingsRecord* settings = nullptr;
+  std::string label;            // the server in the alert command's lines (serverLabel)
 };
 
 inline constexpr std::uint8_t kNameBusyAttr = 0x3E;    // yellow on cyan while the panel is drawn
@@ -41,14 +43,14 @@ struct PanelOutput {
 
 // The name row: 13 blanks, the name and the connections in use, all in one attribute.
 void drawPanelNameRow(PanelOutput out, const PanelFigures& f, std::uint8_t attr);
-// Everything below the name row: strips, utilization, volumes. Returns the breaches counted; each breach adds
-// its line for the alert command to `trouble` when one is given ("FS1 CPU warning: average 75, warning above
-// 60").
-int drawPanelBody(PanelOutput out, const PanelFigures& f, bool netWare3, std::vector<std::string>* trouble = nullptr);
+// Everything below the name row: strips, utilization, volumes. A server whose connections request failed (-1)
+// shows its strip in the alarm colours. Returns the breaches counted; when `items` is given, the server and
+// each volume half shown are added to it for the alert command, keyed within the panel ("", "SYS disk space").
+int drawPanelBody(PanelOutput out, const PanelFigures& f, bool netWare3, std::vector<AlertItem>* items = nullptr);
 // The whole panel of one turn: the name row turns yellow while versionAnswer asks the server its version (it
 // shows the page first, so the busy row is seen while a slow server answers) and the body is drawn, then rests
-// in blue again. Returns the breaches counted, their lines added to `trouble` as above.
+// in blue again. Returns the breaches counted, its items added to `items` as above.
 int drawServerPanel(PanelOutput out, const PanelFigures& f, const std::function<bool()>& versionAnswer,
-                    std::vector<std::string>* trouble = nullptr);
+                    std::vector<AlertItem>* items = nullptr);
 
 }  // namespace vx

@@ -105,11 +105,18 @@ std::string helpText(std::string_view executablePath, std::string_view homeFolde
       "                  instead of the program folder; it must exist and be writable by the user\n"
       "  VANTORIX_SOUND  the alert: tones (played on the Linux console), bell (one terminal bell per\n"
       "                  alert) or off; unset: tones when TERM=linux, the bell elsewhere\n"
-      "  VANTORIX_ALERT  a command line started (through the command processor) whenever the alert\n"
-      "                  sounds, not waited for; it reads the alert and one line per item in trouble,\n"
-      "                  with VANTORIX_ALERT_KIND (servers, sensors) and VANTORIX_ALERT_COUNT set; its\n"
+      "  VANTORIX_ALERT  a command line started (through the command processor) whenever a server,\n"
+      "                  volume or sensor changes state, not waited for; it reads one line per change\n"
+      "                  and per item still in trouble (at start-up: what is in trouble), with\n"
+      "                  VANTORIX_ALERT_KIND (servers, sensors) and VANTORIX_ALERT_COUNT set; its\n"
       "                  output is discarded, one runs at a time, ended after 60 s;\n"
       "                  e.g. VANTORIX_ALERT='logger -t vantorix'\n"
+      "  VANTORIX_ALERT_GAP\n"
+      "                  the shortest time between two alert messages, in whole seconds (default 60;\n"
+      "                  0: every change at once); changes meanwhile go out together when it ends\n"
+      "  VANTORIX_ALERT_REPEAT\n"
+      "                  while something stays in alarm, the whole list again after this many seconds\n"
+      "                  without a message; unset or 0: never\n"
       "  VANTORIX_SENSOR_TIMEOUT\n"
       "                  the longest a sensor command may run, in whole seconds (> 0); a command still\n"
       "                  running then is interrupted as by Ctrl-C, then ended (SIGTERM, SIGKILL a second\n"
@@ -128,9 +135,9 @@ std::string helpText(std::string_view executablePath, std::string_view homeFolde
       "\n"
       "Exit status: 0 when ended with Alt+X, the menu's Exit or /?; 1 when it stops with a message\n"
       "(VANTORIX_HOME or a file of the program folder, the terminal, no console rights, too many windows,\n"
-      "a time limit or a strip rendition that does not read); 2 for a network description that does not\n"
-      "read; 70 for an unexpected failure; 128 + the number of the signal that ended it (SIGXFSZ is\n"
-      "ignored: a write past the file size limit fails as on a full disk).\n";
+      "a time limit, an alert time or a strip rendition that does not read); 2 for a network description\n"
+      "that does not read; 70 for an unexpected failure; 128 + the number of the signal that ended it\n"
+      "(SIGXFSZ is ignored: a write past the file size limit fails as on a full disk).\n";
   return text;
 }
 

@@ -7,29 +7,54 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+extern char** environ;
 
 namespace vx {
 namespace {
 
-// Marks every descriptor from 3 up close-on-exec: the child keeps none of this process's descriptors, not even one a
-// library opened without the flag or one this process inherited.
-void closeAboveStandardOnExec() {
-  if (::syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
+// Every descriptor from `first` up, closed now or (onExec) marked close-on-exec: a child keeps none of this
+// process's descriptors, not even one a library opened without the flag or one this process inherited.
+void forDescriptorsFrom(int first, bool onExec) {
+  if (::syscall(SYS_close_range, static_cast<unsigned>(first), ~0U, onExec ? CLOSE_RANGE_CLOEXEC : 0U) == 0) return;
   // Kernels before 5.11: one descriptor at a time, up to the limit.
   rlimit limit{};
   const long top = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
                        ? static_cast<long>(limit.rlim_cur)
                        : 65536;
-  for (long fd = 3; fd < top; ++fd) ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
+  for (long fd = first; fd < top; ++fd) {
+    if (onExec) {
+      ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
+    } else {
+      ::close(static_cast<int>(fd));
+    }
+  }
+}
+
+void pauseMs(long ms) {
+  timespec pause{ms / 1000, (ms % 1000) * 1'000'000};
+  ::nanosleep(&pause, nullptr);
+}
+
+// The numbers of a /proc list ("12 345 ") or of the pids named by a folder's entries.
+pid_t pidOf(const char* text) {
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  return end != text && *end == '\0' && value > 0 ? static_cast<pid_t>(value) : 0;
 }
 
 // In the child, between fork and exec: only async-signal-safe calls. A failure is reported through the close-on-exec
 // report pipe, which closes unread when exec succeeds.
 [[noreturn]] void execChild(const ChildExec& exec, int reportFd) {
   if (exec.ownSession) ::setsid();
-  restoreDefaultSignals();
   // Standard descriptors first from copies above 2, so that one handed descriptor may be another's target.
   int moved[3] = {exec.in, exec.out, exec.err};
   for (int& fd : moved) {
@@ -37,7 +62,7 @@ void closeAboveStandardOnExec() {
   }
   bool ok = true;
   for (int target = 0; target < 3; ++target) ok = ok && moved[target] >= 0 && ::dup2(moved[target], target) == target;
-  closeAboveStandardOnExec();
+  forDescriptorsFrom(3, true);
   if (ok) {
     if (exec.searchPath) {
       if (exec.envp != nullptr) {
@@ -66,6 +91,21 @@ void restoreDefaultSignals() {
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
+pid_t forkWithSignalsHeld() {
+  sigset_t all, previous;
+  sigfillset(&all);
+  ::sigprocmask(SIG_SETMASK, &all, &previous);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    restoreDefaultSignals();
+    return 0;
+  }
+  const int forkError = errno;
+  ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+  errno = forkError;
+  return pid;
+}
+
 ChildStart startChild(const ChildExec& exec) {
   ChildStart start;
   int report[2];
@@ -73,13 +113,9 @@ ChildStart startChild(const ChildExec& exec) {
     start.error = errno;
     return start;
   }
-  sigset_t all, previous;
-  sigfillset(&all);
-  ::sigprocmask(SIG_SETMASK, &all, &previous);
-  const pid_t pid = ::fork();
+  const pid_t pid = forkWithSignalsHeld();
   if (pid == 0) execChild(exec, report[1]);
   const int forkError = errno;
-  ::sigprocmask(SIG_SETMASK, &previous, nullptr);
   ::close(report[1]);
   if (pid < 0) {
     ::close(report[0]);
@@ -100,6 +136,95 @@ ChildStart startChild(const ChildExec& exec) {
   }
   start.pid = pid;
   return start;
+}
+
+bool groupLeft(pid_t group) {
+  while (::waitpid(group, nullptr, WNOHANG) < 0 && errno == EINTR) {
+  }
+  return ::kill(-group, 0) == 0 || errno != ESRCH;
+}
+
+void endGroup(pid_t group, int firstSignal, std::int64_t graceMs) {
+  if (group <= 0) return;
+  const int savedErrno = errno;
+  ::kill(-group, firstSignal);
+  ::kill(-group, SIGCONT);
+  constexpr long kStepMs = 20;
+  bool left = true;
+  for (std::int64_t waited = 0; waited < graceMs && (left = groupLeft(group)); waited += kStepMs) pauseMs(kStepMs);
+  if (left && groupLeft(group)) {
+    ::kill(-group, SIGKILL);
+    while (::waitpid(group, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  errno = savedErrno;
+}
+
+void closeDescriptorsFrom(int first) { forDescriptorsFrom(first, false); }
+
+bool setNonBlocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
+std::vector<pid_t> sessionMembers(pid_t session) {
+  std::vector<pid_t> members;
+  DIR* proc = ::opendir("/proc");
+  if (proc == nullptr) return members;
+  while (const dirent* entry = ::readdir(proc)) {
+    const pid_t pid = pidOf(entry->d_name);
+    if (pid > 0 && ::getsid(pid) == session) members.push_back(pid);
+  }
+  ::closedir(proc);
+  return members;
+}
+
+std::vector<pid_t> ownChildren() {
+  std::vector<pid_t> children;
+  const pid_t self = ::getpid();
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/task/%d/children", static_cast<int>(self), static_cast<int>(self));
+  if (FILE* list = std::fopen(path, "re")) {
+    int pid = 0;
+    while (std::fscanf(list, "%d", &pid) == 1) children.push_back(static_cast<pid_t>(pid));
+    std::fclose(list);
+    return children;
+  }
+  // Without that list: every process whose parent is this one.
+  DIR* proc = ::opendir("/proc");
+  if (proc == nullptr) return children;
+  while (const dirent* entry = ::readdir(proc)) {
+    const pid_t pid = pidOf(entry->d_name);
+    if (pid <= 0) continue;
+    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+    FILE* stat = std::fopen(path, "re");
+    if (stat == nullptr) continue;
+    char text[512];
+    const std::size_t n = std::fread(text, 1, sizeof text - 1, stat);
+    std::fclose(stat);
+    text[n] = '\0';
+    // "pid (name) state ppid ...": the name may hold blanks and parentheses, so read on from the last ")".
+    const char* close = std::strrchr(text, ')');
+    char state = 0;
+    int parent = 0;
+    if (close != nullptr && std::sscanf(close + 1, " %c %d", &state, &parent) == 2 && parent == self)
+      children.push_back(pid);
+  }
+  ::closedir(proc);
+  return children;
+}
+
+ChildEnvironment::ChildEnvironment(const std::vector<std::pair<std::string, std::string>>& replaced) {
+  for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+    const std::string_view entry = *e;
+    bool isReplaced = false;
+    for (const auto& [name, value] : replaced)
+      isReplaced = isReplaced || (entry.size() > name.size() && entry.starts_with(name) && entry[name.size()] == '=');
+    if (!isReplaced) strings_.emplace_back(entry);
+  }
+  for (const auto& [name, value] : replaced) strings_.push_back(name + "=" + value);
+  for (std::string& s : strings_) pointers_.push_back(s.data());
+  pointers_.push_back(nullptr);
 }
 
 }  // namespace vx

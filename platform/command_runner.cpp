@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/child_process.h"
+#include "platform/fd.h"
 #include "platform/running_command.h"
 
 namespace vx {
@@ -33,28 +34,8 @@ constexpr std::size_t kSliceBytes = 64 * 1024;
 constexpr std::int64_t kSliceMs = 50;
 // Output up to this size is written whole; of more only what a page shows.
 constexpr std::size_t kWholeBytes = 8 * 1024;
-// After a time-out, the grace between SIGTERM and SIGKILL.
-constexpr std::int64_t kKillGraceMs = 1000;
 
 constexpr std::array<const char*, 2> kPluginFolders = {"/usr/lib/nagios/plugins", "/usr/lib/monitoring-plugins"};
-
-// A descriptor closed on every way out of the run.
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() { reset(); }
-  int get() const { return fd_; }
-  void reset(int fd = -1) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_ = -1;
-};
 
 bool isBreakKey(PcKey key) { return key == PcKey::character(3) || key == PcKey::scanCode(0); }
 
@@ -173,21 +154,6 @@ bool isFolder(const char* path) {
   return ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// This process's environment with PATH replaced, as the strings and the pointer list execve takes.
-struct CommandEnvironment {
-  std::vector<std::string> strings;
-  std::vector<char*> pointers;
-};
-
-void buildEnvironment(CommandEnvironment& env, const std::string& path) {
-  for (char** e = environ; *e != nullptr; ++e) {
-    if (std::strncmp(*e, "PATH=", 5) != 0) env.strings.emplace_back(*e);
-  }
-  env.strings.push_back("PATH=" + path);
-  for (std::string& s : env.strings) env.pointers.push_back(s.data());
-  env.pointers.push_back(nullptr);
-}
-
 }  // namespace
 
 std::string_view visibleTail(std::string_view slice, int rows) {
@@ -249,7 +215,7 @@ ProcessOutcome followCommand(Machine& m, CommandChild& child, std::int64_t limit
     const std::int64_t now = m.monotonicMs();
     if (deadline >= 0 && !timedOut && now >= deadline) {
       timedOut = true;
-      killAt = now + kKillGraceMs;
+      killAt = now + kEndGraceMs;
       for (int sig : {SIGINT, SIGTERM, SIGCONT}) child.signalGroup(sig);
     } else if (timedOut && !killed && now >= killAt) {
       killed = true;
@@ -271,19 +237,18 @@ ProcessOutcome Machine::runCommand(const std::string& processor, const std::stri
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return outcome;
   Fd outRead(fds[0]), outWrite(fds[1]);
-  ::fcntl(outRead.get(), F_SETFL, ::fcntl(outRead.get(), F_GETFL) | O_NONBLOCK);
+  // Never hold the monitor: a pipe that cannot be made non-blocking runs nothing.
+  if (!setNonBlocking(outRead.get())) return outcome;
   Fd nullIn(::open("/dev/null", O_RDONLY | O_CLOEXEC));
   if (nullIn.get() < 0) return outcome;
 
   // Everything the child needs is built before fork.
-  std::string arg0 = processor, arg1 = "-c", arg2 = commandLine;
-  char* argv[] = {arg0.data(), arg1.data(), arg2.data(), nullptr};
-  CommandEnvironment env;
-  buildEnvironment(env, sensorSearchPath(std::getenv("PATH"), isFolder));
+  ProcessorArguments argv(processor, commandLine);
+  ChildEnvironment env({{"PATH", sensorSearchPath(std::getenv("PATH"), isFolder)}});
   ChildExec exec;
   exec.path = processor.c_str();
-  exec.argv = argv;
-  exec.envp = env.pointers.data();
+  exec.argv = argv.pointers();
+  exec.envp = env.pointers();
   exec.in = nullIn.get();
   exec.out = outWrite.get();
   exec.err = outWrite.get();

@@ -1,41 +1,37 @@
-// DetachedProcess: the keeper and its command. Between fork and exec, and in the keeper, which never execs,
-// only async-signal-safe calls are made; everything they use is built before the first fork.
+// DetachedProcess: the keeper and its command. The keeper is a forked copy of this single-threaded program that
+// never execs: it starts the command, feeds it its text and ends it at its limit, with everything it started.
 #include "platform/detached_command.h"
 
 #include "platform/child_process.h"
+#include "platform/fd.h"
 
 #include <cerrno>
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace vx {
 
 namespace {
 
-constexpr int kWatchStepMs = 50;         // how often the keeper looks at its command
-constexpr std::int64_t kGraceMs = 1000;  // from SIGTERM to SIGKILL
-constexpr int kTextFd = 3;               // the keeper's end of the command's standard input
+constexpr int kWatchStepMs = 50;  // how often the keeper looks at its command
+constexpr int kTextFd = 3;        // the keeper's end of the command's standard input
+// The monitor's own end of a keeper: this long past the limit and the keeper's grace, a keeper still there
+// (stopped, or held up) is ended with all of its session.
+constexpr std::int64_t kKeeperSlackMs = 500;
+// The keeper's name in the process list: not the program's, so `killall vantorix` or `pkill -x vantorix`
+// never takes it for the monitor.
+constexpr const char* kKeeperName = "vantorix-alert";
 
 std::int64_t monotonicNowMs() {
   timespec t{};
   ::clock_gettime(CLOCK_MONOTONIC, &t);
   return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
 }
-
-// Closes every descriptor from `first` on, whatever the program had open and however it was opened.
-void closeFrom(int first) {
-  if (::close_range(static_cast<unsigned>(first), ~0U, 0) == 0) return;
-  for (int fd = first; fd < 4096; ++fd) ::close(fd);
-}
-
-// Something of the group is left (its leader's zombie counts until it is reaped).
-bool groupLeft(pid_t group) { return ::kill(-group, 0) == 0 || errno != ESRCH; }
 
 // A descriptor of the program's moved above standard input, output and error (where one of those was closed,
 // a new descriptor could take its number), still closed on exec.
@@ -46,8 +42,29 @@ int aboveStdio(int fd) {
   return moved;
 }
 
-void reap(pid_t child, bool& reaped) {
-  if (!reaped && ::waitpid(child, nullptr, WNOHANG) == child) reaped = true;
+// Sends a signal to every process of the keeper's session but the keeper and the command's group, and to every
+// child of the keeper (what left the session and was handed to the keeper when its parent ended), with the groups
+// they lead. The command's group has its signals from endGroup, once.
+void signalTheRest(pid_t group, int sig) {
+  const pid_t self = ::getpid();
+  for (const pid_t pid : sessionMembers(self)) {
+    if (pid != self && ::getpgid(pid) != group) ::kill(pid, sig);
+  }
+  for (const pid_t pid : ownChildren()) {
+    if (::getpgid(pid) == group) continue;
+    ::kill(-pid, sig);
+    ::kill(pid, sig);
+  }
+}
+
+// Reaps every ended child; true while the keeper has children left.
+bool reapChildren() {
+  for (;;) {
+    const pid_t r = ::waitpid(-1, nullptr, WNOHANG);
+    if (r > 0) continue;
+    if (r < 0 && errno == EINTR) continue;
+    return r == 0;
+  }
 }
 
 struct Prepared {
@@ -60,77 +77,108 @@ struct Prepared {
   std::int64_t limitMs;
 };
 
-// The keeper: a session of its own, so neither it nor its command has the program's terminal; it hands the
-// text to the command, and ends the command's group when its limit has passed. It leaves as soon as nothing
-// of the group is left.
-[[noreturn]] void keep(const Prepared& p) {
-  ::setsid();
-  restoreDefaultSignals();
+// The signals a command would end its keeper or guard with (`kill $PPID`): both are deaf to them.
+void ignoreEndingSignals() {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
-  ::sigaction(SIGPIPE, &ignore, nullptr);  // a command that leaves its input unread
-  for (int fd = 0; fd <= 2; ++fd) ::dup2(p.nullFd, fd);
-  const std::int64_t deadline = monotonicNowMs() + p.limitMs;
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGTSTP, SIGTTIN, SIGTTOU})
+    ::sigaction(sig, &ignore, nullptr);
+}
 
-  // The command: its text as standard input, output and error to nowhere, a session and group of its own.
+// The guard: the command's parent, leading the group the command runs in. What the command does to its parent
+// (`kill -STOP $PPID`) falls on the guard, which the keeper resumes; the guard waits for the command and resumes
+// a keeper the command stopped.
+[[noreturn]] void guard(const Prepared& p) {
+  ignoreEndingSignals();
+  ::setpgid(0, 0);
   ChildExec exec;
   exec.path = p.processor;
   exec.argv = p.argv;
   exec.envp = p.envp;
   exec.in = p.textRead;
   exec.out = exec.err = p.nullFd;
-  exec.ownSession = true;
-  const pid_t child = startChild(exec).pid;
-  if (child < 0) ::_exit(1);
+  const pid_t command = startChild(exec).pid;
+  closeDescriptorsFrom(3);  // the text's write end among them: the command sees its end of file
+  if (command < 0) ::_exit(1);
+  // A keeper the command stopped goes on too, also when the program is gone.
+  const pid_t keeper = ::getppid();
+  for (;;) {
+    const pid_t r = ::waitpid(command, nullptr, WNOHANG);
+    if (r == command || (r < 0 && errno != EINTR)) ::_exit(0);
+    ::kill(keeper, SIGCONT);
+    ::poll(nullptr, 0, kWatchStepMs);
+  }
+}
 
+// The keeper's start: a session of its own (neither it nor the command has the program's terminal), its own
+// name, and everything below it that loses its parent handed to it; then the guard and the command.
+pid_t startKeeping(const Prepared& p) {
+  ::setsid();
+  ::prctl(PR_SET_NAME, kKeeperName, 0, 0, 0);
+  ::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
+  ignoreEndingSignals();
+  for (int fd = 0; fd <= 2; ++fd) ::dup2(p.nullFd, fd);
+  const pid_t group = forkWithSignalsHeld();
+  if (group == 0) guard(p);
+  if (group < 0) ::_exit(1);
+  ::setpgid(group, group);  // also here, so the group exists before the first look at it
   // Only the text's write end stays open here.
   if (p.textWrite != kTextFd && ::dup2(p.textWrite, kTextFd) < 0) ::_exit(1);
-  closeFrom(kTextFd + 1);
-  ::fcntl(kTextFd, F_SETFL, ::fcntl(kTextFd, F_GETFL) | O_NONBLOCK);
+  closeDescriptorsFrom(kTextFd + 1);
+  if (!setNonBlocking(kTextFd)) ::close(kTextFd);  // a keeper that might block on it hands no text
+  return group;
+}
 
+// Hands the command its text and watches it until nothing of it is left (true) or its limit has passed
+// (false). What is left includes what left its group and came to the keeper when its parent ended.
+bool feed(const Prepared& p, pid_t group, std::int64_t deadline) {
   std::size_t sent = 0;
-  bool textOpen = true;
-  bool reaped = false;
+  bool textOpen = ::fcntl(kTextFd, F_GETFD) >= 0;
   for (;;) {
-    if (textOpen) {
-      while (sent < p.textSize) {
-        const ssize_t w = ::write(kTextFd, p.text + sent, p.textSize - sent);
-        if (w > 0) {
-          sent += static_cast<std::size_t>(w);
-        } else if (w < 0 && errno == EINTR) {
-          continue;
-        } else {
-          if (w < 0 && errno != EAGAIN) sent = p.textSize;  // the command closed its input
-          break;
-        }
-      }
-      if (sent == p.textSize) {
-        ::close(kTextFd);
-        textOpen = false;
+    while (textOpen && sent < p.textSize) {
+      const ssize_t w = ::write(kTextFd, p.text + sent, p.textSize - sent);
+      if (w > 0) {
+        sent += static_cast<std::size_t>(w);
+      } else if (w < 0 && errno == EINTR) {
+        continue;
+      } else {
+        if (w < 0 && errno != EAGAIN) sent = p.textSize;  // the command closed its input
+        break;
       }
     }
-    reap(child, reaped);
-    if (reaped && !groupLeft(child)) ::_exit(0);
+    if (textOpen && sent == p.textSize) {
+      ::close(kTextFd);
+      textOpen = false;
+    }
+    ::kill(group, SIGCONT);  // a guard its command stopped goes on
+    if (!reapChildren() && !groupLeft(group)) return true;
     const std::int64_t left = deadline - monotonicNowMs();
-    if (left <= 0) break;
+    if (left <= 0) return false;
     pollfd pfd{textOpen ? kTextFd : -1, POLLOUT, 0};
     ::poll(&pfd, 1, static_cast<int>(left < kWatchStepMs ? left : kWatchStepMs));
   }
+}
 
-  ::kill(-child, SIGTERM);
-  ::kill(-child, SIGCONT);  // a stopped command sees its end too
-  const std::int64_t graceEnd = monotonicNowMs() + kGraceMs;
-  while (monotonicNowMs() < graceEnd) {
-    reap(child, reaped);
-    if (reaped && !groupLeft(child)) ::_exit(0);
-    ::poll(nullptr, 0, 20);
-  }
-  ::kill(-child, SIGKILL);
-  if (!reaped) {
-    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-    }
+// The end at the limit: SIGTERM to the command's group and to all the rest, a grace, then SIGKILL to whatever is
+// left, until nothing is.
+[[noreturn]] void endKeeping(pid_t group) {
+  signalTheRest(group, SIGTERM);
+  signalTheRest(group, SIGCONT);
+  endGroup(group, SIGTERM, kEndGraceMs);
+  for (int round = 0; round < 100; ++round) {
+    ::kill(-group, SIGKILL);
+    signalTheRest(group, SIGKILL);
+    if (!reapChildren() && sessionMembers(::getpid()).size() <= 1) break;
+    ::poll(nullptr, 0, 10);
   }
   ::_exit(0);
+}
+
+[[noreturn]] void keep(const Prepared& p) {
+  const std::int64_t deadline = monotonicNowMs() + p.limitMs;
+  const pid_t group = startKeeping(p);
+  if (feed(p, group, deadline)) ::_exit(0);
+  endKeeping(group);
 }
 
 }  // namespace
@@ -138,40 +186,20 @@ struct Prepared {
 bool DetachedProcess::start(const DetachedCommand& command) {
   if (running()) return false;  // one at a time
 
-  std::string arg0 = command.processor, arg1 = "-c", arg2 = command.commandLine;
-  char* argv[] = {arg0.data(), arg1.data(), arg2.data(), nullptr};
-  // The program's environment with the command's own variables put in place of any of the same name.
-  std::vector<std::string> env;
-  for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
-    const std::string entry = *e;
-    bool replaced = false;
-    for (const auto& [name, value] : command.environment) replaced = replaced || entry.starts_with(name + "=");
-    if (!replaced) env.push_back(entry);
-  }
-  for (const auto& [name, value] : command.environment) env.push_back(name + "=" + value);
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
+  ProcessorArguments argv(command.processor, command.commandLine);
+  ChildEnvironment env(command.environment);
   int text[2];
   if (::pipe2(text, O_CLOEXEC) != 0) return false;
-  text[0] = aboveStdio(text[0]);
-  text[1] = aboveStdio(text[1]);
-  const int nullFd = aboveStdio(::open("/dev/null", O_RDWR | O_CLOEXEC));
-  if (text[0] < 0 || text[1] < 0 || nullFd < 0) {
-    for (int fd : {text[0], text[1], nullFd})
-      if (fd >= 0) ::close(fd);
-    return false;
-  }
-  const Prepared prepared{command.processor.c_str(), argv, envp.data(), text[0], text[1], nullFd,
-                          command.input.data(), command.input.size(), command.limitMs};
-  const pid_t pid = ::fork();
+  const Fd textRead(aboveStdio(text[0])), textWrite(aboveStdio(text[1]));
+  const Fd nullFd(aboveStdio(::open("/dev/null", O_RDWR | O_CLOEXEC)));
+  if (textRead.get() < 0 || textWrite.get() < 0 || nullFd.get() < 0) return false;
+  const Prepared prepared{command.processor.c_str(), argv.pointers(), env.pointers(), textRead.get(), textWrite.get(),
+                          nullFd.get(),          command.input.data(), command.input.size(), command.limitMs};
+  const pid_t pid = forkWithSignalsHeld();
   if (pid == 0) keep(prepared);
-  ::close(text[0]);
-  ::close(text[1]);
-  ::close(nullFd);
   if (pid < 0) return false;
   keeper_ = pid;
+  endBy_ = monotonicNowMs() + command.limitMs + kEndGraceMs + kKeeperSlackMs;
   return true;
 }
 
@@ -181,7 +209,19 @@ bool DetachedProcess::running() {
   do {
     r = ::waitpid(keeper_, nullptr, WNOHANG);
   } while (r < 0 && errno == EINTR);
-  if (r == 0) return true;
+  if (r == 0 && monotonicNowMs() < endBy_) {
+    // A keeper its command stopped goes on watching.
+    ::kill(keeper_, SIGCONT);
+    return true;
+  }
+  if (r == 0) {
+    // Still there past its limit and grace: ended here, with the command and all of the session.
+    ::kill(keeper_, SIGKILL);
+    while (::waitpid(keeper_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  // A keeper that ended early (SIGKILL from outside) may have left its command: nothing of its session stays.
+  for (const pid_t pid : sessionMembers(keeper_)) ::kill(pid, SIGKILL);
   keeper_ = 0;
   return false;
 }

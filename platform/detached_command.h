@@ -1,9 +1,10 @@
 #pragma once
 // A command started through the command processor and left to run beside the program: it reads a text on its
 // standard input, writes to nowhere, runs in a process group of its own without a controlling terminal, and
-// is ended when it outlives its time limit (SIGTERM, then SIGKILL). The program never waits for it: a small
-// keeper process, started first, watches it, so the limit holds while the program waits in the kernel and
-// after the program has ended.
+// is ended when it outlives its time limit (SIGTERM, then SIGKILL), with everything it started. The program never
+// waits for it: a small keeper process ("vantorix-alert"), started first, watches it, so the limit holds while
+// the program waits in the kernel and after the program has ended. Whatever the command does to its keeper
+// (stops it, signals it), the program resumes a stopped keeper and ends one still there past the limit.
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -26,11 +27,13 @@ class DetachedProcess {
  public:
   // Starts the command; false when it could not be started. Not waited for.
   bool start(const DetachedCommand& command);
-  // True while anything of the command's process group is left and its limit has not ended it.
+  // True while the keeper is there: anything the command started is left and its limit has not ended it.
+  // Reaps an ended keeper.
   bool running();
 
  private:
-  pid_t keeper_ = 0;  // the keeper process, a child of this process; 0 once reaped
+  pid_t keeper_ = 0;       // the keeper process, a child of this process; 0 once reaped
+  std::int64_t endBy_ = 0; // monotonic ms: past this the program ends the keeper itself
 };
 
 }  // namespace vx

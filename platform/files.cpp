@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include "platform/fd.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,20 +30,6 @@ FileStatus failure() {
   const int err = errno;
   return FileStatus{dosErrorFromErrno(err), std::strerror(err)};
 }
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // Opens a file of the program folder for writing, creating it empty when it does not exist. Only a regular
 // file is taken, never through a symbolic link at its own name (the folder above it may be one), and the

@@ -101,7 +101,8 @@ class Reader {
     return value->get();
   }
 
-  // A name of 1 to maxLength printable ASCII characters, neither a comma nor a double quote among them.
+  // A name of 1 to maxLength printable ASCII characters, not blanks only, neither a comma nor a double quote among
+  // them.
   std::string name(const toml::table& table, std::string_view key, std::size_t maxLength, std::uint32_t tableLine) {
     const toml::node* node = table.get(key);
     if (node == nullptr) {
@@ -116,6 +117,11 @@ class Reader {
     const std::string& text = value->get();
     if (text.empty() || text.size() > maxLength) {
       fail(*node, "\"" + std::string(key) + "\" must have 1 to " + std::to_string(maxLength) + " characters");
+      return {};
+    }
+    // Blanks alone show as nothing: a blank name row, a volume block without a name or strip.
+    if (text.find_first_not_of(' ') == std::string::npos) {
+      fail(*node, "\"" + std::string(key) + "\" must hold more than blanks");
       return {};
     }
     for (char c : text) {

@@ -71,7 +71,8 @@ void SensorRunner::runSensors(bool force) {
   const int barRow = titleRow + 1;
   const int idle = attributeOf(7, 1), titleArea = attributeOf(1, 3), running = attributeOf(14, 3);
   std::uint16_t count = 0;
-  std::vector<std::string> trouble;  // for the alert command: "sensor ROOT DISK: exit 2 (red)"
+  const bool alertCommand = alert_.commandSet();
+  std::vector<AlertItem> items;  // for the alert command: "sensor ROOT DISK alarm: exit 2"
 
   for (int i = 1; i <= 6; ++i) {
     const auto [c, w] = kPlaces[i];
@@ -109,16 +110,19 @@ void SensorRunner::runSensors(bool force) {
       drawStrip(screen, barRow, c, w, StripState::kAlarm);
       ++count;
     }
-    if (status == 1 || status == 2) {
-      const std::string how = result.terminationType == 0 ? "exit " + std::to_string(status) : "ended abnormally";
-      trouble.push_back("sensor " + (title.empty() ? std::to_string(i) : title) + ": " + how +
-                        (status == 1 ? " (yellow)" : " (red)"));
+    if (alertCommand) {
+      // A result that draws no bar counts as normal.
+      const ItemState state = status == 2 ? ItemState::Alarm : status == 1 ? ItemState::Warning : ItemState::Normal;
+      items.push_back(AlertItem{"sensor " + std::to_string(i),
+                                "sensor " + (title.empty() ? std::to_string(i) : alertName(title)), ItemKind::Sensor,
+                                state, result.terminationType == 0 ? "exit " + std::to_string(status) : "ended abnormally"});
     }
     // Any other status leaves the bar as cleared and does not count.
   }
 
-  if (lastTroubleCount < count) alert_.sound(AlertKind::Sensors, count, lastTroubleCount, trouble);
+  if (lastTroubleCount < count) soundAlert(machine_);
   lastTroubleCount = count;
+  if (alertCommand) alert_.sensorsJudged(items);
   if (status_.recordingOn) recorder_.recordData();
   lastSensorRun = secondsNow();
 }

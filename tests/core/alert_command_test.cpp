@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,7 @@ class AlertCommandTest : public ::testing::Test {
   void SetUp() override {
     home.write("vantorix", "");
     m.exePath = home.path("vantorix");
-    m.setTime(2026, 12, 13, 10, 15, 27);
+    m.setTime(2026, 12, 14, 10, 15, 27);
   }
   void loadNetwork(const std::string& description) {
     home.write("network.toml", description);
@@ -62,90 +63,222 @@ class AlertCommandTest : public ::testing::Test {
     return started;
   }
 
+  // Runs the monitor for `passes` passes of `refreshSeconds`; after pass n (from 1) `between(n)` may change
+  // what the next pass sees.
+  void runMonitor(int passes, float refreshSeconds, const std::function<void(int)>& between) {
+    p.store.settings = testing::defaultSettings();
+    p.store.settings.refreshSeconds = refreshSeconds;
+    int done = 0;
+    m.onWait = [&](HeadlessMachine& hm) {
+      between(++done);
+      p.store.settings.refreshSeconds = refreshSeconds;
+      if (done == passes) hm.type(kAltX);
+    };
+    const auto result = runUntilEnd([&] { p.monitor.monitorLoop(); });
+    ASSERT_TRUE(result.exit.has_value()) << "idle: " << result.idle;
+  }
+  std::string message(std::size_t n) const { return m.detachedStarts.at(n).command.input; }
+
   testing::TempHome home;
   HeadlessMachine m;
   Program p{m};
 };
 
-struct TroubleCase {
+std::string volumeAt(int number, const char* name, int freeBlocks) {
+  return "  [[connection.volume]]\n  number = " + std::to_string(number) + "\n  name = \"" + name +
+         "\"\n  total_blocks = 1000\n  free_blocks = " + std::to_string(freeBlocks) +
+         "\n  total_dir_entries = 1000\n  free_dir_entries = 1000\n";
+}
+// ACCOUNTS with SYS (and VOL1 when given) at so many free blocks of 1000; BACKUP, up or down, with its VOL1 fine.
+std::string accounts(int cpu, int sysFree, int vol1Free = -1) {
+  return server(1, "ACCOUNTS", 2, "utilization = " + std::to_string(cpu) + "\n" + volumeAt(0, "SYS", sysFree) +
+                                      (vol1Free >= 0 ? volumeAt(1, "VOL1", vol1Free) : ""));
+}
+std::string backup(bool down, int vol1Free) {
+  return server(2, "BACKUP", 2, std::string("utilization = 5\n") + (down ? "down = true\n" : "") +
+                                    volumeAt(0, "VOL1", vol1Free));
+}
+
+// One run of the monitor on the virtual clock, a pass every 3 seconds from 10:15:27: pass n (from 1) shows the
+// description networks[n - 1] (the last one from then on). A changed description is read once it has held still
+// for a pass, so each is written two passes ahead, and the first two are the same.
+struct AlertRun {
   const char* what;
-  std::string network;
-  std::string text;   // what the alert command reads
-  const char* count;  // VANTORIX_ALERT_COUNT
+  std::vector<std::string> networks;
+  int passes;
+  std::vector<std::string> messages;  // what the alert commands read, in order
+  // Where given, after each pass: the breaches counted, the alert tunes sounded so far, and the attribute of
+  // the second server's strip (row 11).
+  std::vector<int> breaches = {};
+  std::vector<std::size_t> tunes = {};
+  std::vector<int> secondStrip = {};
 };
 
-TEST_F(AlertCommandTest, ReadsOneLinePerItemInTroubleLedByTheKindAndTheCounts) {
-  const std::vector<TroubleCase> cases = {
-      {"CPU warning", server(1, "FS1", 2, "utilization = 75\n"),
-       "2026-12-13 10:15:30 VANTORIX servers alert: 1 in trouble now, 0 before\n"
-       "2026-12-13 10:15:30 FS1 CPU warning: average 75, warning above 60\n", "1"},
-      {"CPU alarm", server(1, "FS1", 2, "utilization = 95\n"),
-       "2026-12-13 10:15:30 VANTORIX servers alert: 1 in trouble now, 0 before\n"
-       "2026-12-13 10:15:30 FS1 CPU alarm: average 95, alarm above 85\n", "1"},
-      {"directory entries", server(1, "FS1", 2, "utilization = 5\n" + volume("SYS", 500, 150)),
-       "2026-12-13 10:15:30 VANTORIX servers alert: 1 in trouble now, 0 before\n"
-       "2026-12-13 10:15:30 FS1 SYS directory entries warning: free 0.15, warning below 0.25\n", "1"},
-      {"disk space and directory entries", server(1, "FS1", 2, "utilization = 5\n" + volume("SYS", 80, 100)),
-       "2026-12-13 10:15:30 VANTORIX servers alert: 2 in trouble now, 0 before\n"
-       "2026-12-13 10:15:30 FS1 SYS directory entries alarm: free 0.10, alarm below 0.12\n"
-       "2026-12-13 10:15:30 FS1 SYS disk space alarm: free 0.08, alarm below 0.12\n", "2"},
-      {"version 3 server", server(1, "FS3", 3, "utilization = 95\n" + volume("VOL1", 50, 10)),
-       "2026-12-13 10:15:30 VANTORIX servers alert: 1 in trouble now, 0 before\n"
-       "2026-12-13 10:15:30 FS3 VOL1 disk space alarm: free 0.05, alarm below 0.12\n", "1"},
-      {"server down", server(1, "FS1", 2, "utilization = 5\n" + volume("SYS", 200, 500)) +
-                          server(2, "FS2", 2, "utilization = 5\ndown = true\n" + volume("SYS", 10, 10)),
-       "2026-12-13 10:15:30 VANTORIX servers alert: 1 in trouble now, 0 before\n"
-       "2026-12-13 10:15:30 FS1 SYS disk space warning: free 0.20, warning below 0.25\n"
-       "2026-12-13 10:15:30 connection 2 not answering\n", "1"},
+TEST_F(AlertCommandTest, EveryChangeOfStateOfEveryItemIsToldOnce) {
+  // BACKUP's volume is in alarm: when BACKUP stops answering, its red strip goes and its own comes.
+  const std::string up = accounts(5, 500) + backup(false, 100), down = accounts(5, 500) + backup(true, 100);
+  const std::vector<AlertRun> runs = {
+      {"a server goes down and comes back", {up, up, down, down, up}, 6,
+       {"2026-12-14 10:15:27 VANTORIX alert: 1 in trouble at start-up\n"
+        "2026-12-14 10:15:27 BACKUP VOL1 disk space alarm: free 0.10, alarm below 0.12, at start-up\n",
+        "2026-12-14 10:15:33 VANTORIX alert: 1 in trouble, 2 changed\n"
+        "2026-12-14 10:15:33 BACKUP not answering, was normal\n"
+        "2026-12-14 10:15:33 BACKUP VOL1 disk space gone, was alarm\n",
+        "2026-12-14 10:15:39 VANTORIX alert: 1 in trouble, 1 changed\n"
+        "2026-12-14 10:15:39 BACKUP normal, was not answering\n"
+        "2026-12-14 10:15:39 BACKUP VOL1 disk space alarm: free 0.10, alarm below 0.12\n"},
+       // Red and one breach while down; the tune on the pass it stopped answering, though the count stayed.
+       {1, 1, 1, 1, 1, 1},
+       {0, 0, 1, 1, 1, 1},
+       {0x20, 0x20, 0x40, 0x40, 0x20, 0x20}},
+      {"warning to alarm", {accounts(5, 200), accounts(5, 200), accounts(5, 80)}, 4,
+       {"2026-12-14 10:15:27 VANTORIX alert: 1 in trouble at start-up\n"
+        "2026-12-14 10:15:27 ACCOUNTS SYS disk space warning: free 0.20, warning below 0.25, at start-up\n",
+        "2026-12-14 10:15:33 VANTORIX alert: 1 in trouble, 1 changed\n"
+        "2026-12-14 10:15:33 ACCOUNTS SYS disk space alarm: free 0.08, alarm below 0.12, was warning\n"}},
+      {"one recovers while another turns red in the same pass",
+       {accounts(75, 80, 500), accounts(75, 80, 500), accounts(75, 500, 50)}, 4,
+       {"2026-12-14 10:15:27 VANTORIX alert: 2 in trouble at start-up\n"
+        "2026-12-14 10:15:27 ACCOUNTS CPU warning: average 75, warning above 60, at start-up\n"
+        "2026-12-14 10:15:27 ACCOUNTS SYS disk space alarm: free 0.08, alarm below 0.12, at start-up\n",
+        "2026-12-14 10:15:33 VANTORIX alert: 2 in trouble, 2 changed\n"
+        "2026-12-14 10:15:33 ACCOUNTS SYS disk space normal: free 0.50, was alarm\n"
+        "2026-12-14 10:15:33 ACCOUNTS VOL1 disk space alarm: free 0.05, alarm below 0.12, was normal\n"
+        "2026-12-14 10:15:33 ACCOUNTS CPU warning: average 75, warning above 60\n"}},
+      {"problems present at start-up, a server down from the start among them",
+       {accounts(95, 500) + backup(false, 100) + server(3, "ARCHIVE", 2, "utilization = 5\ndown = true\n")}, 3,
+       {"2026-12-14 10:15:27 VANTORIX alert: 3 in trouble at start-up\n"
+        "2026-12-14 10:15:27 ACCOUNTS CPU alarm: average 95, alarm above 85, at start-up\n"
+        "2026-12-14 10:15:27 BACKUP VOL1 disk space alarm: free 0.10, alarm below 0.12, at start-up\n"
+        "2026-12-14 10:15:27 connection 3 not answering, at start-up\n"}},
   };
-  for (const TroubleCase& c : cases) {
-    SCOPED_TRACE(c.what);
+  for (const AlertRun& run : runs) {
+    SCOPED_TRACE(run.what);
     HeadlessMachine machine;
     machine.exePath = m.exePath;
-    machine.setTime(2026, 12, 13, 10, 15, 27);
-    machine.env["VANTORIX_ALERT"] = "logger -t vantorix";
-    home.write("network.toml", c.network);
+    machine.setTime(2026, 12, 14, 10, 15, 27);
+    machine.env["VANTORIX_ALERT"] = "cat >> alerts.txt";
+    machine.env["VANTORIX_ALERT_GAP"] = "0";
+    home.write("network.toml", run.networks[0]);
     ASSERT_EQ(loadShellFromFile(machine, home.path("network.toml")), "");
     Program program{machine};
-    program.store.settings = quietSettings();
-    int waits = 0;
+    program.store.settings = testing::defaultSettings();
+    std::size_t passes = 0;
+    std::vector<int> breaches, strip;
+    std::vector<std::size_t> tunes;
     machine.onWait = [&](HeadlessMachine& hm) {
-      program.store.settings = testing::defaultSettings();
-      if (++waits == 2) hm.type(kAltX);
+      ++passes;
+      breaches.push_back(program.monitor.alertCount);
+      tunes.push_back(hm.tones.size() / 3);
+      strip.push_back(hm.page.cell(11, 2).attr);
+      if (passes + 1 < run.networks.size() && run.networks[passes + 1] != run.networks[passes])
+        home.write("network.toml", run.networks[passes + 1]);
+      if (static_cast<int>(passes) == run.passes) hm.type(kAltX);
     };
     const auto result = runUntilEnd([&] { program.monitor.monitorLoop(); });
     ASSERT_TRUE(result.exit.has_value()) << "idle: " << result.idle;
-
-    ASSERT_EQ(machine.detachedStarts.size(), 1U);
-    const DetachedCommand& started = machine.detachedStarts[0].command;
-    EXPECT_EQ(started.input, c.text);
-    EXPECT_EQ(started.processor, "/bin/sh");
-    EXPECT_EQ(started.commandLine, "logger -t vantorix");
-    EXPECT_EQ(started.environment, (std::vector<std::pair<std::string, std::string>>{
-                                       {"VANTORIX_ALERT_KIND", "servers"}, {"VANTORIX_ALERT_COUNT", c.count}}));
+    std::vector<std::string> read;
+    for (const auto& started : machine.detachedStarts) read.push_back(started.command.input);
+    EXPECT_EQ(read, run.messages);
+    if (!run.breaches.empty()) {
+      EXPECT_EQ(breaches, run.breaches);
+      EXPECT_EQ(tunes, run.tunes);
+      EXPECT_EQ(strip, run.secondStrip);
+    }
   }
 }
 
-TEST_F(AlertCommandTest, OneAtATimeAndFreeAgainSixtySecondsAfterItStarted) {
-  // Breaches rise every other pass of 10 seconds: at 10, 30, 50, 70 and 90 seconds.
-  loadNetwork(server(1, "FS1", 2, "utilization = 5\n" + volume("SYS", 80, 500)));
-  m.env["VANTORIX_ALERT"] = "sleep 600";
-  m.env["COMSPEC"] = "/bin/bash";
-  m.detachedRunsMs = 600'000;  // longer than it may run
-  // Rises at passes 2, 4, 6, 8 and 10: the command started at pass 2 still runs at passes 4 and 6 (20 and 40 s
-  // later) and has been ended by pass 8 (60 s and the three alert tunes between, 0.66 s, later).
-  EXPECT_EQ(runPasses(10, 10), (std::vector<std::size_t>{0, 1, 1, 1, 1, 1, 1, 2, 2, 2}));
-  ASSERT_EQ(m.detachedStarts.size(), 2U);
-  EXPECT_EQ(m.detachedStarts[1].atMs - m.detachedStarts[0].atMs, 60'660);
-  EXPECT_EQ(m.detachedStarts[0].command.limitMs, 60'000);
-  EXPECT_EQ(m.detachedStarts[0].command.processor, "/bin/bash") << "COMSPEC names the command processor";
-  EXPECT_EQ(m.tones.size(), 5U * 3U) << "every rise still sounds the alert";
+// A volume whose free space hovers at the warning threshold, flipping between yellow and green every 4 seconds
+// for an hour, with the default gap of 60 seconds: at most one message a minute, each telling the state of its
+// pass and how often it changed, nothing lost, the last one telling the final state.
+TEST_F(AlertCommandTest, AFlappingVolumeSendsAtMostOneMessageAMinuteAndLosesNothing) {
+  loadNetwork(accounts(5, 200));
+  m.env["VANTORIX_ALERT"] = "cat >> alerts.txt";
+  const std::int64_t start = m.nowMs();
+  bool warning = true;  // the state of the pass that just ended
+  int flips = 0, wrong = 0;
+  std::size_t seen = 1;  // the first message tells the warning found at start-up
+  runMonitor(1000, 4, [&](int) {
+    if (m.detachedStarts.size() > seen) {
+      seen = m.detachedStarts.size();
+      const std::string& text = m.detachedStarts.back().command.input;
+      const std::string line = warning ? "ACCOUNTS SYS disk space warning: free 0.20, warning below 0.25, was "
+                                       : "ACCOUNTS SYS disk space normal: free 0.20, was ";
+      if (text.find(line) == std::string::npos) ++wrong;
+    }
+    // An hour of flips, then quiet passes for the last gap to end.
+    if (m.nowMs() - start < 3'600'000) {
+      warning = !warning;
+      ++flips;
+      p.store.settings = warning ? testing::defaultSettings() : quietSettings();
+    }
+  });
+  EXPECT_EQ(wrong, 0) << "a message told another state than its pass showed";
+  EXPECT_LE(m.detachedStarts.size(), 61U);
+  EXPECT_GE(m.detachedStarts.size(), 59U);
+  ASSERT_NE(message(0).find("1 in trouble at start-up"), std::string::npos) << message(0);
+  int told = 0;
+  for (std::size_t n = 1; n < m.detachedStarts.size(); ++n) {
+    const std::string& text = message(n);
+    const std::size_t times = text.find(", changed ");
+    told += times == std::string::npos ? 1 : std::stoi(text.substr(times + 10));
+  }
+  EXPECT_EQ(told, flips) << "every change is counted in one message";
+  const std::string last = m.detachedStarts.back().command.input;
+  EXPECT_NE(last.find(warning ? "disk space warning: free 0.20" : "disk space normal: free 0.20"), std::string::npos)
+      << last;
 }
 
-TEST_F(AlertCommandTest, ACommandThatEndsAtOnceIsStartedAtEveryRise) {
-  loadNetwork(server(1, "FS1", 2, "utilization = 5\n" + volume("SYS", 80, 500)));
-  m.env["VANTORIX_ALERT"] = "cat >> alerts.txt";
-  EXPECT_EQ(runPasses(6, 10), (std::vector<std::size_t>{0, 1, 1, 2, 2, 3}));
+// A message due while the command before still runs waits for its end, and then tells every change meanwhile.
+TEST_F(AlertCommandTest, AMessageDueWhileTheCommandRunsIsSentAfterIt) {
+  loadNetwork(accounts(5, 500));
+  m.env["VANTORIX_ALERT"] = "mail -s alert operator";
+  m.env["VANTORIX_ALERT_GAP"] = "0";
+  m.detachedRunsMs = 10'000;
+  // Seen two passes after it is written: a warning at the third pass (10:15:33), the alarm at the fifth
+  // (10:15:39), while the command started at the third runs until 10:15:43.
+  runMonitor(8, 3, [&](int done) {
+    if (done == 1) home.write("network.toml", accounts(5, 200));
+    if (done == 3) home.write("network.toml", accounts(5, 80));
+  });
+  ASSERT_EQ(m.detachedStarts.size(), 2U);
+  EXPECT_EQ(message(0), "2026-12-14 10:15:33 VANTORIX alert: 1 in trouble, 1 changed\n"
+                        "2026-12-14 10:15:33 ACCOUNTS SYS disk space warning: free 0.20, warning below 0.25, was normal\n");
+  EXPECT_EQ(message(1), "2026-12-14 10:15:45 VANTORIX alert: 1 in trouble, 1 changed\n"
+                        "2026-12-14 10:15:45 ACCOUNTS SYS disk space alarm: free 0.08, alarm below 0.12, was warning\n");
+  EXPECT_GE(m.detachedStarts[1].atMs - m.detachedStarts[0].atMs, 10'000);
+}
+
+// VANTORIX_ALERT_REPEAT: the whole list again while something stays in alarm; a warning alone is not repeated.
+TEST_F(AlertCommandTest, AnAlarmIsToldAgainAfterTheRepeatTime) {
+  loadNetwork(accounts(5, 80, 200));
+  m.env["VANTORIX_ALERT"] = "mail -s alert operator";
+  m.env["VANTORIX_ALERT_REPEAT"] = "10";
+  m.env["VANTORIX_ALERT_GAP"] = "0";
+  runMonitor(15, 3, [&](int done) {
+    if (done == 10) home.write("network.toml", accounts(5, 500, 200));
+  });
+  ASSERT_EQ(m.detachedStarts.size(), 4U);
+  EXPECT_EQ(message(1), "2026-12-14 10:15:39 VANTORIX alert: 2 in trouble, a reminder\n"
+                        "2026-12-14 10:15:39 ACCOUNTS SYS disk space alarm: free 0.08, alarm below 0.12\n"
+                        "2026-12-14 10:15:39 ACCOUNTS VOL1 disk space warning: free 0.20, warning below 0.25\n");
+  EXPECT_EQ(m.detachedStarts[2].atMs - m.detachedStarts[1].atMs, 12'000);
+  // The alarm is over: the change goes out, and the warning left is not repeated.
+  EXPECT_EQ(message(3).substr(20, message(3).find('\n') - 20), "VANTORIX alert: 1 in trouble, 1 changed");
+}
+
+// Demo figures are said to be such, so nobody is paged for simulated servers.
+TEST_F(AlertCommandTest, DemoFiguresSayDemo) {
+  m.env["VANTORIX_ALERT"] = "mail -s alert operator";
+  p.status.demoMode = true;
+  p.status.homeDir = home.dir();  // no help file: the introduction is passed over
+  runMonitor(30, 3, [](int) {});
+  ASSERT_FALSE(m.detachedStarts.empty());
+  for (std::size_t n = 0; n < m.detachedStarts.size(); ++n) {
+    const std::string text = message(n);
+    EXPECT_TRUE(text.substr(0, text.find('\n')).ends_with(", demo")) << text;
+  }
+  EXPECT_NE(message(0).find("FS1 "), std::string::npos) << "the demo servers by name";
 }
 
 // Without a command, with an empty one, and with one that cannot start, the screen and the sound are those
@@ -194,7 +327,8 @@ TEST_F(AlertCommandTest, NothingOfTheCommandShowsOrSounds) {
     const Run other = run(command, fails);
     EXPECT_EQ(other.pages, plain.pages);
     EXPECT_EQ(other.tones, plain.tones);
-    EXPECT_EQ(other.starts, *command == '\0' || fails ? 0U : 2U);
+    // The changes of the second pass go out at once; those after it wait for the 60 seconds of the gap.
+    EXPECT_EQ(other.starts, *command == '\0' || fails ? 0U : 1U);
   }
 }
 
@@ -214,36 +348,47 @@ std::string withoutTime(const std::string& text) {
   return rest;
 }
 
-TEST_F(SensorAlertTest, YellowAndRedSensorsAreNamedWithTheirEnd) {
+TEST_F(SensorAlertTest, SensorsAreNamedWithTheirStateAndEndAndTheirChanges) {
   m.env["VANTORIX_ALERT"] = "cat >> alerts.txt";
+  m.env["VANTORIX_ALERT_GAP"] = "0";
   m.setTime(2026, 12, 13, 10, 20, 0);
   setSensor(1, "WEB", "exit 0");
   setSensor(2, "ROOT DISK", "exit 2");
+  setSensor(3, "T\x1b[2J", "exit 1");
   setSensor(4, "BACKUP", "exit 1");
-  setSensor(5, "", "exit 1");
+  setSensor(5, "", "exit 7");
   setSensor(6, "HUNG", "kill -9 $$");
+  p->alert.serversJudged({}, false);
   p->sensors.runSensors(true);
   ASSERT_EQ(m.detachedStarts.size(), 1U);
   const DetachedCommand& started = m.detachedStarts[0].command;
   // The commands run in real time, which the machine's clock follows: the time is that of the end of the run.
   EXPECT_EQ(withoutTime(started.input),
-            "VANTORIX sensors alert: 4 in trouble now, 0 before\n"
-            "sensor ROOT DISK: exit 2 (red)\n"
-            "sensor BACKUP: exit 1 (yellow)\n"
-            "sensor 5: exit 1 (yellow)\n"
-            "sensor HUNG: ended abnormally (red)\n");
+            "VANTORIX alert: 4 in trouble at start-up\n"
+            "sensor ROOT DISK alarm: exit 2, at start-up\n"
+            "sensor T\\x1B[2J warning: exit 1, at start-up\n"
+            "sensor BACKUP warning: exit 1, at start-up\n"
+            "sensor HUNG alarm: ended abnormally, at start-up\n");
   EXPECT_EQ(started.input.substr(0, 17), "2026-12-13 10:20:");
   EXPECT_EQ(started.environment, (std::vector<std::pair<std::string, std::string>>{
                                      {"VANTORIX_ALERT_KIND", "sensors"}, {"VANTORIX_ALERT_COUNT", "4"}}));
 
-  // The same trouble again sounds nothing and starts nothing; one more in trouble does both.
+  // The same states again tell nothing; a change tells it and what is still in trouble; a sensor removed while
+  // in trouble leaves with one line.
   p->sensors.runSensors(true);
   EXPECT_EQ(m.detachedStarts.size(), 1U);
   setSensor(1, "WEB", "exit 1");
+  setSensor(2, "ROOT DISK", "exit 0");
+  setSensor(4, "", "");
   p->sensors.runSensors(true);
   ASSERT_EQ(m.detachedStarts.size(), 2U);
-  const std::string second = withoutTime(m.detachedStarts[1].command.input);
-  EXPECT_EQ(second.substr(0, second.find('\n')), "VANTORIX sensors alert: 5 in trouble now, 4 before");
+  EXPECT_EQ(withoutTime(m.detachedStarts[1].command.input),
+            "VANTORIX alert: 3 in trouble, 3 changed\n"
+            "sensor WEB warning: exit 1, was normal\n"
+            "sensor ROOT DISK normal: exit 0, was alarm\n"
+            "sensor BACKUP gone, was warning\n"
+            "sensor T\\x1B[2J warning: exit 1\n"
+            "sensor HUNG alarm: ended abnormally\n");
 }
 
 }  // namespace

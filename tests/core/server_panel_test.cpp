@@ -41,7 +41,7 @@ struct PanelBench {
   Program p{m};
   VolumeTable volumes{};
   SettingsRecord settings = testing::defaultSettings();
-  PanelFigures figures() { return PanelFigures{"FS1", 12, 40, 40, 2, &volumes, &settings}; }
+  PanelFigures figures() { return PanelFigures{"FS1", 12, 40, 40, 2, &volumes, &settings, "FS1"}; }
   PanelOutput out() { return {p.screen, m.console}; }
 };
 

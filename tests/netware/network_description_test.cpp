@@ -130,6 +130,9 @@ TEST(NetworkDescription, FaultsNameTheFileAndTheLine) {
        "net.toml:3: \"server\" must have 1 to 47 characters"},
       {connection("server", "server = \"\""), "net.toml:3: \"server\" must have 1 to 47 characters"},
       {connection("server", "server = \"F\\tS\""), "net.toml:3: \"server\" must hold printable ASCII"},
+      // A name of blanks shows as nothing: a blank block, an alarm nobody sees.
+      {connection("server", "server = \" \""), "net.toml:3: \"server\" must hold more than blanks"},
+      {volume("name", "name = \"   \""), "net.toml:9: \"name\" must hold more than blanks"},
       // A comma or a double quote would add a column to a recording line or break its quoting.
       {connection("server", "server = \"ACC,OUNT\""), "net.toml:3: \"server\" must not hold a comma or a double quote"},
       {connection("server", "server = 'ACC\"OUNT'"), "net.toml:3: \"server\" must not hold a comma or a double quote"},

@@ -97,7 +97,8 @@ TEST_F(DetachedCommandTest, ReadsItsTextInItsOwnGroupWithNothingOfTheProgramAndO
   std::string field, state, parent;
   long group = 0, session = 0;
   stat >> field >> field >> state >> parent >> group >> session;
-  EXPECT_EQ(std::to_string(group), pid) << "a process group of its own";
+  EXPECT_EQ(std::to_string(group), parent) << "a process group of its own, led by the guard that started it";
+  EXPECT_NE(group, static_cast<long>(::getpgrp()));
   EXPECT_NE(session, static_cast<long>(::getsid(0))) << "another session, without the program's terminal";
   EXPECT_EQ(read("text"), "first line\nsecond line\n");
   EXPECT_EQ(read("env"), "servers 3\n");

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/alert.h"
 #include "core/startup.h"
 #include "platform/program_home.h"
 #include "platform/terminal/terminal_machine.h"
@@ -68,6 +69,12 @@ TEST(VisibleText, EveryMessageQuotingAValueFromOutsideWritesItsControlsAsHex) {
       {"VANTORIX_SENSOR_TIMEOUT refused", parseSensorTimeout(kHostile).fault,
        "VANTORIX_SENSOR_TIMEOUT=" + kShown +
            ": the time limit of a sensor command must be a whole number of seconds from 1 to 2147483647"},
+      {"VANTORIX_ALERT_GAP refused", parseAlertGap(kHostile).fault,
+       "VANTORIX_ALERT_GAP=" + kShown +
+           ": the shortest time between two alert messages must be a whole number of seconds from 0 to 2147483647"},
+      {"VANTORIX_ALERT_REPEAT refused", parseAlertRepeat(kHostile).fault,
+       "VANTORIX_ALERT_REPEAT=" + kShown +
+           ": the time after which an alarm is told again must be a whole number of seconds from 0 to 2147483647"},
       {"VANTORIX_STRIPS refused", chooseStrips(kHostile, std::nullopt, true).fault,
        "VANTORIX_STRIPS=" + kShown + ": must be shapes or colour"},
       {"TERM refused", terminalRefusal("vt" + kHostile),
