@@ -49,7 +49,7 @@ class StripRendition : public testing::SensorProgram {
     int breaches = 0;
     const std::int16_t averages[] = {40, 70, 90};
     for (int slot = 1; slot <= 3; ++slot) {
-      PanelFigures f{"FS", 1, 40, averages[slot - 1], 2 + 5 * (slot - 1), &volumes, &p->store.settings};
+      PanelFigures f{"FS", 1, 40, averages[slot - 1], 2 + 5 * (slot - 1), &volumes, &p->store.settings, "FS"};
       breaches += drawPanelBody({p->screen, m.console}, f, false);
     }
     setSensor(1, "ZERO", "exit 0");
