@@ -69,9 +69,13 @@ for f in /usr/lib/vantorix/vantorix /usr/lib/vantorix/vxplot /usr/lib/vantorix/V
   printf '%s\n' "${files[@]}" | grep -qx -- "$f" || fail "the package does not hold $f"
 done
 grep -q '^License: Expat' /usr/share/doc/vantorix/copyright || fail "the copyright file names no licence"
-# Every binary with the distribution's hardening (fortify, stack protector, read-only relocations bound now).
+# Every binary with the distribution's hardening: position independent, fortify, stack protector, read-only
+# relocations bound at start. Control-flow protection is compiled in (-fcf-protection) but cannot show: this
+# distribution's own start files carry no such mark, so no program linked here is marked, and the check of it
+# is left out.
 for binary in /usr/lib/vantorix/vantorix /usr/lib/vantorix/vxplot; do
-  hardening-check "$binary" >"$work/hardening.log" 2>&1 || { cat "$work/hardening.log"; fail "hardening-check: $binary"; }
+  hardening-check --nocfprotection "$binary" >"$work/hardening.log" 2>&1 ||
+    { cat "$work/hardening.log"; fail "hardening-check: $binary"; }
 done
 depends=$(dpkg-query -W -f='${Depends}' vantorix)
 grep -q 'libncursesw6' <<<"$depends" || fail "no dependency on the ncurses library: $depends"
