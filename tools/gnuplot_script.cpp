@@ -146,9 +146,10 @@ std::string plotCommand(const Panel& panel, int& block, double lineWidth) {
   return out + '\n';
 }
 
-// The CPU warning and alarm levels across the utilization panel: dashed lines labelled at their left end.
+// The CPU warning and alarm levels across the utilization panel: dashed lines behind the figures, labelled
+// at their left end, just above the line (in the terminal's text, on the line's own row, over its dashes).
 // A level off the panel's 0-100 scale is not drawn.
-std::string levelLines(const std::vector<ScriptOptions::Level>& levels) {
+std::string levelLines(const std::vector<ScriptOptions::Level>& levels, bool text) {
   static constexpr const char* kLevelColours[] = {"#c08000", "#c00000"};
   std::string out;
   int n = 0;
@@ -157,9 +158,9 @@ std::string levelLines(const std::vector<ScriptOptions::Level>& levels) {
     const std::string tag = std::to_string(++n), at = number(level.value);
     const std::string colour = std::string("'") + kLevelColours[(n - 1) % 2] + "'";
     out += "set arrow " + tag + " from graph 0, first " + at + " to graph 1, first " + at +
-           " nohead front lw 1.5 dt 2 lc rgb " + colour + '\n';
+           " nohead back lw 1.5 dt 2 lc rgb " + colour + '\n';
     out += "set label " + tag + " " + gnuplotQuoted(level.label + " " + at) + " at graph 0.01, first " + at +
-           " offset 0,0.6 front tc rgb " + colour + '\n';
+           (text ? " offset 0,1" : " offset 0,0.6") + " front tc rgb " + colour + '\n';
   }
   return out;
 }
@@ -250,7 +251,7 @@ std::string gnuplotScript(const DayPlots& plots, const ScriptOptions& options) {
   for (const Panel& panel : plots.panels) {
     s += "set title " + gnuplotQuoted(text ? plots.heading + ", " + panel.title : panel.title) + '\n';
     s += yRange(panel);
-    if (panel.utilization) s += levelLines(options.cpuLevels);
+    if (panel.utilization) s += levelLines(options.cpuLevels, text);
     s += plotCommand(panel, block, text ? 1 : 1.5);
     if (panel.utilization && !options.cpuLevels.empty()) s += "unset arrow\nunset label\n";
   }

@@ -463,6 +463,12 @@ TEST_F(Vxplot, TheCpuChartShowsTheThresholdsOfTheRecordingsFolder) {
   EXPECT_NEAR(level(dashed[0]), 70, 0.5);
   EXPECT_NEAR(level(dashed[1]), 92.5, 0.5);
 
+  // In the terminal each label stands on its line's own row, over the start of its dashes.
+  const ToolRun text = vxplot("--dir . 121292", "COLUMNS=80 LINES=25");
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_TRUE(std::regex_search(text.out, std::regex("[|+]warning 70-{20,}"))) << text.out;
+  EXPECT_TRUE(std::regex_search(text.out, std::regex("[|+]alarm 92.5-{20,}"))) << text.out;
+
   // Files named directly take the thresholds of their own folder; --no-thresholds draws none.
   const ToolRun file = vxplot("./121292.CPU --out file.svg");
   ASSERT_EQ(file.status, 0) << file.err;
