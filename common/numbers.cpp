@@ -209,4 +209,14 @@ std::optional<float> readSingle(std::string_view text) {
   return static_cast<float>(v);
 }
 
+std::int64_t averageUtilization(double utilizationSum, std::int32_t sampleCount) {
+  if (sampleCount == 0) return 0;
+  return roundHalfEven(utilizationSum) / sampleCount;
+}
+
+double megabytes(std::int32_t blocks, std::int32_t blockSize) {
+  const std::int64_t bytes = static_cast<std::int64_t>(blocks) * static_cast<std::int64_t>(blockSize);
+  return roundTo(static_cast<double>(bytes) / 1e6, -2);
+}
+
 }  // namespace vx

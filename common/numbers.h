@@ -21,6 +21,14 @@ std::int64_t roundHalfEven(double value);
 // floor(x / 10^n + 0.5) * 10^n in double precision.
 double roundTo(double x, int n);
 
+// A server's average utilization, as the panel shows it and the recording keeps it: the sum rounded half to
+// even, divided by the sample count, truncated. A server with no samples averages 0.
+std::int64_t averageUtilization(double utilizationSum, std::int32_t sampleCount);
+// Blocks in megabytes (millions of bytes), rounded to two decimals, as the panel shows a volume's free and total
+// space and the recording keeps its free space; the product is formed in 64 bits, so no pair of 32-bit fields
+// overflows it.
+double megabytes(std::int32_t blocks, std::int32_t blockSize);
+
 enum class Picture { Int3, Int5Blank, Fixed6, Thousands9 };  // "###", "##### ", "###.##", "##,###.##"
 // The figure right-aligned in its picture; a value too wide is written in full behind "%".
 std::string formatPicture(double value, Picture picture);

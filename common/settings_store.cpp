@@ -48,6 +48,14 @@ SettingsRecord decodeSettings(std::span<const std::uint8_t, kSettingsRecordBytes
   return record;
 }
 
+SettingsRecord withDefaults(SettingsRecord record) {
+  // Only a field of exactly 0 takes its default; negative or tiny values are the operator's own.
+  const auto fields = fieldsOf(record);
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    if (*fields[i] == 0) *fields[i] = kDefaults[i];
+  return record;
+}
+
 std::array<std::uint8_t, kSensorRecordBytes> encodeSensor(const SensorRecord& record) {
   std::array<std::uint8_t, kSensorRecordBytes> bytes{};
   std::memcpy(bytes.data(), record.title.data(), record.title.size());
@@ -66,11 +74,7 @@ files::FileStatus SettingsStore::loadSettings() {
   std::array<std::uint8_t, kSettingsRecordBytes> bytes{};
   // A record the file does not hold reads as zeros, so a missing or empty file gives every default.
   const files::FileStatus status = files::readRecord(status_.homeDir + kSettingsFile, kSettingsRecordBytes, 1, bytes);
-  settings = decodeSettings(bytes);
-  // Only a field of exactly 0 takes its default; negative or tiny values are the operator's own.
-  const auto fields = fieldsOf(settings);
-  for (std::size_t i = 0; i < fields.size(); ++i)
-    if (*fields[i] == 0) *fields[i] = kDefaults[i];
+  settings = withDefaults(decodeSettings(bytes));
   return status;
 }
 

@@ -16,6 +16,8 @@ inline constexpr std::size_t kSettingsRecordBytes = 32;
 inline constexpr std::size_t kSensorRecordBytes = 60;
 std::array<std::uint8_t, kSettingsRecordBytes> encodeSettings(const SettingsRecord& record);
 SettingsRecord decodeSettings(std::span<const std::uint8_t, kSettingsRecordBytes> bytes);
+// The record as the program uses it: a field of exactly 0 takes its default, any other value is kept.
+SettingsRecord withDefaults(SettingsRecord record);
 std::array<std::uint8_t, kSensorRecordBytes> encodeSensor(const SensorRecord& record);
 SensorRecord decodeSensor(std::span<const std::uint8_t, kSensorRecordBytes> bytes);
 

@@ -28,7 +28,7 @@ std::string serverLabel(const ServerSlot& slot) {
 
 std::optional<std::int16_t> heldAverage(const ServerSlot& slot) {
   if (slot.sampleCount <= 0) return std::nullopt;
-  const std::int64_t quotient = roundHalfEven(slot.utilizationSum) / slot.sampleCount;
+  const std::int64_t quotient = averageUtilization(slot.utilizationSum, slot.sampleCount);
   if (quotient < 0 || quotient > INT16_MAX) return std::nullopt;
   return static_cast<std::int16_t>(quotient);
 }

@@ -106,8 +106,8 @@ int drawVolume(PanelOutput out, const PanelFigures& f, const VolumeInfo& vol, in
   }
 
   // Byte counts in double: volumes of 2 GB and more show their full figure.
-  const double freeMb = roundTo(static_cast<double>(vol.freeBlocks) * vol.blockSize / 1e6, -2);
-  const double totalMb = roundTo(static_cast<double>(vol.totalBlocks) * vol.blockSize / 1e6, -2);
+  const double freeMb = megabytes(vol.freeBlocks, vol.blockSize);
+  const double totalMb = megabytes(vol.totalBlocks, vol.blockSize);
   const Picture picture = netWare3 ? Picture::Thousands9 : Picture::Fixed6;
   const int mbColumn = netWare3 ? column + 3 : column + 6;
   consoleText(out, R + 2, mbColumn, kFigureAttr, formatPicture(freeMb, picture));

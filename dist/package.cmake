@@ -1,7 +1,8 @@
 # The Debian package (make package): the program folder in /usr/lib/vantorix, where Debian puts a program's
 # own executables and the files they read beside them (/opt is left to software that is not packaged), the
-# commands vantorix and vxplot on the PATH as links into it, the manual pages, and the copyright file and
-# changelog where Debian keeps them. The rules belong to their own install component, so `make install` (the
+# commands vantorix and vxplot on the PATH as links into it, the manual pages, and the README, the examples
+# (a network description, a sensor set, an alert command), the copyright file and changelog where Debian keeps
+# them. The rules belong to their own install component, so `make install` (the
 # default component) is untouched; CPack installs only this one, under /usr.
 
 set(VANTORIX_PACKAGE_VERSION 92.2.c)
@@ -12,7 +13,8 @@ set(VANTORIX_PACKAGE_STAGE ${CMAKE_BINARY_DIR}/package-files)
 # so the same sources always give the same package.
 find_program(VANTORIX_GZIP gzip REQUIRED)
 set(VANTORIX_PACKAGE_COMPRESSED)
-foreach(pair "dist/vantorix.1;vantorix.1.gz" "dist/vxplot.1;vxplot.1.gz" "dist/debian/changelog;changelog.Debian.gz")
+foreach(pair "dist/vantorix.1;vantorix.1.gz" "dist/vxplot.1;vxplot.1.gz"
+             "dist/vantorix-description.5;vantorix-description.5.gz" "dist/debian/changelog;changelog.Debian.gz")
   list(GET pair 0 source)
   list(GET pair 1 target)
   add_custom_command(OUTPUT ${VANTORIX_PACKAGE_STAGE}/${target}
@@ -39,8 +41,11 @@ install(PROGRAMS dist/vantorix.sh DESTINATION ${VANTORIX_PACKAGE_FOLDER}/bin REN
 install(FILES ${VANTORIX_PACKAGE_STAGE}/bin/vantorix ${VANTORIX_PACKAGE_STAGE}/bin/vxplot DESTINATION bin ${component})
 install(FILES ${VANTORIX_PACKAGE_STAGE}/vantorix.1.gz ${VANTORIX_PACKAGE_STAGE}/vxplot.1.gz
         DESTINATION share/man/man1 ${component})
-install(FILES dist/debian/copyright ${VANTORIX_PACKAGE_STAGE}/changelog.Debian.gz
+install(FILES ${VANTORIX_PACKAGE_STAGE}/vantorix-description.5.gz DESTINATION share/man/man5 ${component})
+install(FILES dist/debian/copyright ${VANTORIX_PACKAGE_STAGE}/changelog.Debian.gz README.md
         DESTINATION share/doc/vantorix ${component})
+install(FILES data/network.toml dist/examples/SENSORS.CFG DESTINATION share/doc/vantorix/examples ${component})
+install(PROGRAMS dist/examples/alert-log DESTINATION share/doc/vantorix/examples ${component})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vantorix)

@@ -15,15 +15,28 @@ case $folder in
   /usr | /usr/*) shared=yes ;;
   *) [ -w "$folder" ] || shared=yes ;;
 esac
+# --help and --version only print: they make nothing.
+prints_only=no
+if [ "$#" = 1 ]; then
+  case $1 in --help | --version) prints_only=yes ;; esac
+fi
 if [ -z "${VANTORIX_HOME:-}" ] && [ "$shared" = yes ]; then
   data=${XDG_DATA_HOME:-}
   case $data in
     /*) ;;
-    *) data=${HOME:?vantorix: HOME is not set}/.local/share ;;  # a relative XDG_DATA_HOME is ignored
+    *)  # a relative XDG_DATA_HOME is ignored
+      if [ -z "${HOME:-}" ]; then
+        echo "$tool: HOME is not set, so there is no folder of your own for the settings and recordings" \
+          "(set HOME, or VANTORIX_HOME to a folder)" >&2
+        exit 1
+      fi
+      data=$HOME/.local/share ;;
   esac
   VANTORIX_HOME=$data/vantorix
   if [ "$tool" = vxplot ]; then
     [ -d "$VANTORIX_HOME" ] && export VANTORIX_HOME
+  elif [ "$prints_only" = yes ]; then
+    export VANTORIX_HOME
   else
     first=no
     if [ ! -d "$VANTORIX_HOME" ]; then

@@ -45,7 +45,10 @@ int itemWidth(const MenuFileMenu& menu) {
   return static_cast<int>(width);
 }
 
-MenuImageFault findMenuImageFault(const MenuFileImage& image) {
+namespace {
+
+// The table's limits: the counts of menus, entries and bar menus, and the length of a text.
+MenuImageFault findCountFault(const MenuFileImage& image) {
   const int n = static_cast<int>(image.menus.size());
   if (n < 1) return {"the file holds no menus"};
   if (n > kMenuFileMaxMenus) return {"more than 31 menus (" + std::to_string(n) + ")"};
@@ -63,49 +66,59 @@ MenuImageFault findMenuImageFault(const MenuFileImage& image) {
     return {"more than 10 bar menus (" + std::to_string(image.barMenuCount) + ")"};
   if (image.barMenuCount > n - 1)
     return {std::to_string(image.barMenuCount) + " bar menus but only " + std::to_string(n - 1) + " menus after menu 0"};
+  return {};
+}
 
+// The pull-down of bar menu `k`, whose title starts at `titleColumn`: it opens under the title's first letter,
+// below the bar: width + 4 columns (frame and a blank each side), one row per entry and the frame. Any shadow
+// keeps a window off row 25, and a shadow on the right takes one more column.
+MenuImageFault findPullDownFault(const MenuFileImage& image, int k, int titleColumn) {
+  const MenuFileMenu& menu = image.menus[static_cast<std::size_t>(k)];
+  const bool framedBar = image.colours[3] != 0;
+  const int shadow = image.colours[10];
+  const int lastItem = static_cast<int>(menu.entries.size()) - 1;
+  if (lastItem <= 0) return {};
+  const std::string name = "menu " + std::to_string(k);
+  if (menu.width < itemWidth(menu))
+    return {name + " is " + std::to_string(menu.width) + " wide but its longest item text is " +
+                std::to_string(itemWidth(menu)) + " characters",
+            k};
+  const int left = titleColumn + 1;
+  const int right = left + menu.width + 3 + (shadow == 2 || shadow == 4 ? 1 : 0);
+  if (right > kMenuBarColumns) {
+    // At fault is the longest item when the width is its length, otherwise the header's width.
+    int widest = -1;
+    for (int e = lastItem; e >= 1; --e)
+      if (static_cast<int>(menu.entries[static_cast<std::size_t>(e)].text.size()) == menu.width) widest = e;
+    return {"the pull-down of " + name + " runs past column 80 (columns " + std::to_string(left) + "-" +
+                std::to_string(right) + " with its frame" + (shadow != 0 ? " and shadow)" : ")"),
+            k, widest};
+  }
+  const int top = framedBar ? 3 : 2;
+  const int bottom = top + lastItem + 1 + (shadow != 0 ? 1 : 0);
+  if (bottom > kMenuPageRows)
+    return {"the pull-down of " + name + " runs past row 25 (rows " + std::to_string(top) + "-" +
+                std::to_string(bottom) + " with its frame" + (shadow != 0 ? " and shadow)" : ")"),
+            k, lastItem};
+  return {};
+}
+
+}  // namespace
+
+MenuImageFault findMenuImageFault(const MenuFileImage& image) {
+  if (MenuImageFault fault = findCountFault(image); !fault.message.empty()) return fault;
   // The bar: title 1 starts at column 2 of the bar window (screen column 3), each next one two columns after the
   // end of the one before; every title must end within the 80 columns, within column 79 inside a framed bar.
   const bool framedBar = image.colours[3] != 0;
-  const int shadow = image.colours[10];
   const int lastTitleColumn = framedBar ? kMenuBarColumns - 1 : kMenuBarColumns;
   int titleColumn = 2;
   for (int k = 1; k <= image.barMenuCount; ++k) {
-    const MenuFileMenu& menu = image.menus[static_cast<std::size_t>(k)];
-    const int length = static_cast<int>(menu.entries[0].text.size());
+    const int length = static_cast<int>(image.menus[static_cast<std::size_t>(k)].entries[0].text.size());
     if (titleColumn + length > lastTitleColumn)
       return {"the bar title of menu " + std::to_string(k) + " runs past column " + std::to_string(lastTitleColumn) +
                   (framedBar ? ", over the bar's frame" : ""),
               k, 0};
-
-    // Its pull-down opens under the title's first letter, below the bar: width + 4 columns (frame and a blank
-    // each side), one row per entry and the frame. Any shadow keeps a window off row 25, and a shadow on the
-    // right takes one more column.
-    const int lastItem = static_cast<int>(menu.entries.size()) - 1;
-    if (lastItem > 0) {
-      const std::string name = "menu " + std::to_string(k);
-      if (menu.width < itemWidth(menu))
-        return {name + " is " + std::to_string(menu.width) + " wide but its longest item text is " +
-                    std::to_string(itemWidth(menu)) + " characters",
-                k};
-      const int left = titleColumn + 1;
-      const int right = left + menu.width + 3 + (shadow == 2 || shadow == 4 ? 1 : 0);
-      if (right > kMenuBarColumns) {
-        // At fault is the longest item when the width is its length, otherwise the header's width.
-        int widest = -1;
-        for (int e = lastItem; e >= 1; --e)
-          if (static_cast<int>(menu.entries[static_cast<std::size_t>(e)].text.size()) == menu.width) widest = e;
-        return {"the pull-down of " + name + " runs past column 80 (columns " + std::to_string(left) + "-" +
-                    std::to_string(right) + " with its frame" + (shadow != 0 ? " and shadow)" : ")"),
-                k, widest};
-      }
-      const int top = framedBar ? 3 : 2;
-      const int bottom = top + lastItem + 1 + (shadow != 0 ? 1 : 0);
-      if (bottom > kMenuPageRows)
-        return {"the pull-down of " + name + " runs past row 25 (rows " + std::to_string(top) + "-" +
-                    std::to_string(bottom) + " with its frame" + (shadow != 0 ? " and shadow)" : ")"),
-                k, lastItem};
-    }
+    if (MenuImageFault fault = findPullDownFault(image, k, titleColumn); !fault.message.empty()) return fault;
     titleColumn += length + 2;
   }
   return {};

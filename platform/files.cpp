@@ -115,7 +115,7 @@ FileStatus appendBytes(const std::string& path, std::string_view bytes) {
     // are there whole or not at all and the next append starts on a clean end. Should the cut fail too,
     // nothing more can be done about it.
     const off_t end = ::lseek(fd.get(), 0, SEEK_CUR);
-    if (end >= w) (void)::ftruncate(fd.get(), end - w);
+    [[maybe_unused]] const int cut = end >= w ? ::ftruncate(fd.get(), end - w) : 0;
     return FileStatus{29, "short write"};
   }
   return {};

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/calendar.h"
 #include "platform/console.h"
 #include "platform/detached_command.h"
 #include "platform/int21.h"
@@ -20,6 +21,7 @@ struct LocalTime {
   int year = 1992, month = 12, day = 12;
   int hour = 0, minute = 0, second = 0, millisecond = 0;
   double secondsSinceMidnight() const { return hour * 3600.0 + minute * 60.0 + second + millisecond / 1000.0; }
+  std::int64_t days() const { return dayNumber(year, month, day); }  // from 1 January 1970
 };
 
 // A tone of the PC speaker: a frequency for clock ticks (18.2 a second); frequency 32767 is a rest.

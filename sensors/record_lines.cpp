@@ -40,16 +40,6 @@ std::string recordFileName(const LocalTime& t, std::string_view extension) {
   return twoDigits(t.month) + twoDigits(t.day) + twoDigits(t.year) + '.' + std::string(extension);
 }
 
-std::int64_t averageUtilization(double utilizationSum, std::int32_t sampleCount) {
-  if (sampleCount == 0) return 0;
-  return roundHalfEven(utilizationSum) / sampleCount;
-}
-
-double freeMegabytes(std::int32_t freeBlocks, std::int32_t blockSize) {
-  const std::int64_t bytes = static_cast<std::int64_t>(freeBlocks) * static_cast<std::int64_t>(blockSize);
-  return roundTo(static_cast<double>(bytes) / 1e6, -2);
-}
-
 std::string utilizationLine(const LocalTime& t, std::span<const RecordedServer> servers) {
   std::string line = quotedDateTime(t);
   for (const RecordedServer& s : servers) {
@@ -71,7 +61,7 @@ std::string volumeLine(const LocalTime& t, const RecordedServer& server, const V
     line += ',' + fieldText(std::string_view(volume.name.data(), volume.name.size())) + ',';
     line += field(volume.freeDirEntries, Precision::Double);
     line += ',';
-    line += field(freeMegabytes(volume.freeBlocks, volume.blockSize), Precision::Double);
+    line += field(megabytes(volume.freeBlocks, volume.blockSize), Precision::Double);
   }
   return line + "\r\n";
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/numbers.h"
 #include "common/records.h"
 #include "platform/machine.h"
 
@@ -25,12 +26,6 @@ std::string recordTime(const LocalTime& t);  // hh:mm:ss
 // "121292.CPU" for 12 December 1992 and extension "CPU".
 std::string recordFileName(const LocalTime& t, std::string_view extension);
 
-// The panel's average: the sum rounded half to even, divided by the sample count, truncated. A server with no
-// samples averages 0.
-std::int64_t averageUtilization(double utilizationSum, std::int32_t sampleCount);
-// Free bytes in millions, rounded to two decimals; the product is formed in 64 bits, so no pair of 32-bit
-// fields overflows it.
-double freeMegabytes(std::int32_t freeBlocks, std::int32_t blockSize);
 
 // "date","time" then ,"NAME", avg , conns  per server, CR LF.
 std::string utilizationLine(const LocalTime& t, std::span<const RecordedServer> servers);

@@ -31,21 +31,11 @@ std::int64_t commandLimitMs(Machine& machine) {
   return parseSensorTimeout(value ? std::optional<std::string_view>(*value) : std::nullopt).limit_ms;
 }
 
-// Days from 1 January 1970 to a date of the (proleptic) Gregorian calendar.
-std::int64_t dayNumber(const LocalTime& t) {
-  const int y = t.year - (t.month <= 2 ? 1 : 0);
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const std::int64_t yearOfEra = y - era * 400;
-  const std::int64_t dayOfYear = (153 * (t.month + (t.month > 2 ? -3 : 9)) + 2) / 5 + t.day - 1;
-  const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146097 + dayOfEra - 719468;
-}
-
 }  // namespace
 
 std::int64_t SensorRunner::secondsNow() {
   const LocalTime t = machine_.localTime();
-  const std::int64_t day = dayNumber(t);
+  const std::int64_t day = t.days();
   if (!firstDay_) firstDay_ = day;
   return (day - *firstDay_) * kSecondsPerDay + roundHalfEven(t.secondsSinceMidnight());
 }

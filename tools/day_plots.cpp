@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 
 namespace vx::tools {
 
@@ -81,8 +82,33 @@ void breakLongStretches(PlotLine& line) {
   points = std::move(broken);
 }
 
+// Servers whose names agree in the 8 characters recorded are told apart by their place among the servers of
+// that name in a record: the first, the second... Each keeps a line of its own, titled "ACCOUNTS (1)",
+// "ACCOUNTS (2)" once a record has shown the name twice.
+class NamePlaces {
+ public:
+  // Starts a record: the places count from 1 again.
+  void newRecord() { inRecord_.clear(); }
+  // The place of the next server of this name in the record.
+  int next(const std::string& name) {
+    const int place = ++inRecord_[name];
+    int& most = most_[name];
+    most = std::max(most, place);
+    return place;
+  }
+  // The line's title: the name alone while no record holds it twice.
+  std::string title(const std::string& name, int place) const {
+    const auto it = most_.find(name);
+    return it != most_.end() && it->second > 1 ? name + " (" + std::to_string(place) + ")" : name;
+  }
+
+ private:
+  std::map<std::string, int> inRecord_, most_;
+};
+
 struct ServerVolumes {
   std::string server;
+  int place = 1;
   std::int64_t firstTime = 0;
   Panel megabytes, dirEntries;
 };
@@ -93,33 +119,47 @@ struct DayPlotsBuilder::State {
   explicit State(const std::vector<std::string>& servers) : asked(servers), filter(servers) {}
   std::vector<std::string> asked;
   ServerFilter filter;
-  Panel utilization{"Average CPU utilization (%)", {}, {}, 100};
+  Panel utilization{"Average CPU utilization (%)", {}, {}, 100, true};
   Panel connections{"Connections in use", {}, {}, 0};
   std::vector<ServerVolumes> volumeServers;
+  NamePlaces places, volumePlaces;
+  std::int64_t lastVolumeTime = -1;
+  // The server and place of each line of the two server panels, by its key.
+  std::map<std::string, std::pair<std::string, int>> lineNames;
 };
+
+namespace {
+// A line's key while records are read: the name and the place, which no title can be taken for.
+std::string lineKey(const std::string& name, int place) { return name + '\0' + std::to_string(place); }
+}  // namespace
 
 DayPlotsBuilder::DayPlotsBuilder(const std::vector<std::string>& servers) : state_(std::make_unique<State>(servers)) {}
 DayPlotsBuilder::~DayPlotsBuilder() = default;
 
 void DayPlotsBuilder::add(const UtilizationRecord& r) {
   State& s = *state_;
+  s.places.newRecord();
   for (const ServerFigures& f : r.servers) {
+    const int place = s.places.next(shownName(f.name));
     if (!s.filter.wants(f.name)) continue;
-    lineOf(s.utilization.lines, shownName(f.name)).points.push_back(PlotPoint{r.time, f.utilization, false});
-    lineOf(s.connections.lines, shownName(f.name)).points.push_back(
-        PlotPoint{r.time, f.connections, f.connections == -1});
+    const std::string key = lineKey(shownName(f.name), place);
+    s.lineNames.try_emplace(key, shownName(f.name), place);
+    lineOf(s.utilization.lines, key).points.push_back(PlotPoint{r.time, f.utilization, false});
+    lineOf(s.connections.lines, key).points.push_back(PlotPoint{r.time, f.connections, f.connections == -1});
   }
 }
 
 void DayPlotsBuilder::add(const VolumeRecord& r) {
   State& s = *state_;
+  // The lines of one sensor run share its time: a new time starts a new record of the servers.
+  if (r.time != s.lastVolumeTime) s.volumePlaces.newRecord(), s.lastVolumeTime = r.time;
+  const int place = s.volumePlaces.next(shownName(r.server));
   if (!s.filter.wants(r.server)) return;
   auto it = std::find_if(s.volumeServers.begin(), s.volumeServers.end(),
-                         [&](const ServerVolumes& v) { return v.server == r.server; });
+                         [&](const ServerVolumes& v) { return v.server == r.server && v.place == place; });
   if (it == s.volumeServers.end()) {
-    const std::string name = shownName(r.server);
-    s.volumeServers.push_back(ServerVolumes{r.server, r.time, Panel{name + ": free megabytes", {}, {}, 0},
-                                            Panel{name + ": free directory entries", {}, {}, 0}});
+    s.volumeServers.push_back(ServerVolumes{r.server, place, r.time, Panel{": free megabytes", {}, {}, 0},
+                                            Panel{": free directory entries", {}, {}, 0}});
     it = s.volumeServers.end() - 1;
   }
   it->firstTime = std::min(it->firstTime, r.time);
@@ -180,6 +220,16 @@ void addVolumePanels(std::vector<ServerVolumes> servers, DayPlots& plots) {
 DayPlots DayPlotsBuilder::finish() {
   State& s = *state_;
   DayPlots plots;
+  for (Panel* panel : {&s.utilization, &s.connections})
+    for (PlotLine& line : panel->lines) {
+      const auto& [name, place] = s.lineNames.at(line.title);
+      line.title = s.places.title(name, place);
+    }
+  for (ServerVolumes& v : s.volumeServers) {
+    const std::string title = s.volumePlaces.title(shownName(v.server), v.place);
+    v.megabytes.title.insert(0, title);
+    v.dirEntries.title.insert(0, title);
+  }
   addServerPanels(std::move(s.utilization), std::move(s.connections), plots);
   addVolumePanels(std::move(s.volumeServers), plots);
   plots.unknownServers = s.filter.unseen(s.asked);

@@ -29,6 +29,7 @@ struct Panel {
   std::vector<PlotLine> lines;
   std::vector<std::string> notes;  // legend entries without a line
   double yMax = 0;                 // 0: as high as the figures go
+  bool utilization = false;        // the average CPU utilization, which the CPU thresholds apply to
 };
 
 struct DayPlots {

@@ -46,6 +46,13 @@ bool hasLonePoints(const PlotLine& line) {
   return false;
 }
 
+// True when two records or more of the line join up: it is drawn as a line, not only as lone points.
+bool hasStretch(const PlotLine& line) {
+  for (std::size_t i = 0; i < line.points.size(); ++i)
+    if (!line.points[i].gap && !standsAlone(line.points, i)) return true;
+  return false;
+}
+
 // The time axis cut into `slices` equal slices, each narrower than a pixel (or a character cell) of the
 // panel. Of each run of points within one slice only the first, the lowest, the highest and the last are
 // drawn: the line looks the same, and a year of records is not millions of rows for gnuplot.
@@ -120,11 +127,16 @@ std::string plotCommand(const Panel& panel, int& block, double lineWidth) {
   if (panel.lines.empty()) out += " NaN notitle", comma = ", ";
   for (const PlotLine& line : panel.lines) {
     const std::string type = std::to_string((line.colour - 1) % 8 + 1);
-    out += comma + std::string("$D") + std::to_string(block) + " using 1:2 with lines lt " + type + " lw " +
-           number(lineWidth) + " title " + gnuplotQuoted(line.title);
+    const std::string points = "$P" + std::to_string(block) + " using 1:2 with points lt " + type + " pt 7 ps 0.6 ";
+    // The legend names every line; one of lone points only (a server seen once) is named by its points.
+    if (hasStretch(line)) {
+      out += comma + std::string("$D") + std::to_string(block) + " using 1:2 with lines lt " + type + " lw " +
+             number(lineWidth) + " title " + gnuplotQuoted(line.title);
+      if (hasLonePoints(line)) out += ", " + points + "notitle";
+    } else {
+      out += comma + points + "title " + gnuplotQuoted(line.title);
+    }
     comma = ", ";
-    if (hasLonePoints(line))
-      out += ", $P" + std::to_string(block) + " using 1:2 with points lt " + type + " pt 7 ps 0.6 notitle";
     ++block;
   }
   for (const std::string& note : panel.notes) {
@@ -132,6 +144,57 @@ std::string plotCommand(const Panel& panel, int& block, double lineWidth) {
     comma = ", ";
   }
   return out + '\n';
+}
+
+// The CPU warning and alarm levels across the utilization panel: dashed lines behind the figures, labelled
+// at their left end, just above the line (in the terminal's text, on the line's own row, over its dashes).
+// A level off the panel's 0-100 scale is not drawn.
+std::string levelLines(const std::vector<ScriptOptions::Level>& levels, bool text) {
+  static constexpr const char* kLevelColours[] = {"#c08000", "#c00000"};
+  std::string out;
+  int n = 0;
+  for (const ScriptOptions::Level& level : levels) {
+    if (!(level.value >= 0 && level.value <= 100)) continue;
+    const std::string tag = std::to_string(++n), at = number(level.value);
+    const std::string colour = std::string("'") + kLevelColours[(n - 1) % 2] + "'";
+    out += "set arrow " + tag + " from graph 0, first " + at + " to graph 1, first " + at +
+           " nohead back lw 1.5 dt 2 lc rgb " + colour + '\n';
+    out += "set label " + tag + " " + gnuplotQuoted(level.label + " " + at) + " at graph 0.01, first " + at +
+           (text ? " offset 0,1" : " offset 0,0.6") + " front tc rgb " + colour + '\n';
+  }
+  return out;
+}
+
+// The ticks of the time axis: the shortest round step whose labels, `width` apart at most, keep at least two
+// characters apart, starting on a multiple of the step (on the hour, at midnight).
+struct TimeTicks {
+  std::int64_t start = 0, step = 0;
+  std::string format;
+};
+
+TimeTicks timeTicks(std::int64_t first, std::int64_t last, bool severalDays, double width, double charWidth) {
+  static constexpr std::int64_t kSteps[] = {1,    2,    5,    10,    15,    30,    60,    120,   300,
+                                            600,  900,  1800, 3600,  7200,  10800, 21600, 43200, 86400,
+                                            172800, 604800, 1209600};
+  constexpr std::int64_t kDay = 86400;
+  const auto labelChars = [&](std::int64_t step) { return step < 60 ? 8 : 5; };
+  const double span = static_cast<double>(std::max<std::int64_t>(last - first, 1));
+  const auto fits = [&](std::int64_t step) {
+    return width * static_cast<double>(step) / span >= (labelChars(step) + 2) * charWidth;
+  };
+  TimeTicks ticks;
+  for (std::int64_t step : kSteps) {
+    ticks.step = step;
+    if (fits(step)) break;
+  }
+  while (!fits(ticks.step)) ticks.step += 4 * kDay;  // beyond a fortnight: whole weeks and more
+  const std::int64_t step = ticks.step;
+  ticks.start = (first >= 0 ? (first + step - 1) / step : first / step) * step;
+  const char* clock = step < 60 ? "%H:%M:%S" : "%H:%M";
+  if (step >= kDay) ticks.format = "%m-%d";
+  else if (severalDays) ticks.format = std::string("%m-%d\\n") + clock;
+  else ticks.format = clock;
+  return ticks;
 }
 
 std::string terminalLines(const DayPlots& plots, const ScriptOptions& options) {
@@ -165,9 +228,12 @@ std::string gnuplotScript(const DayPlots& plots, const ScriptOptions& options) {
   std::int64_t first = plots.firstTime, last = plots.lastTime;
   if (first == last) first -= 60, last += 60;  // a single moment still gets an axis
   s += "set xdata time\nset timefmt '%s'\n";
-  // Several days carry the date under the time; a short stretch of a day shows its seconds.
-  if (plots.severalDays) s += "set format x \"%m-%d\\n%H:%M\"\n";
-  else s += last - first <= 10 * 60 ? "set format x '%H:%M:%S'\n" : "set format x '%H:%M'\n";
+  // Several days carry the date over the time; a short stretch shows its seconds. The labels never run into
+  // each other: a panel is about 450 pixels (or the terminal's width less the scale) wide.
+  const TimeTicks ticks = text ? timeTicks(first, last, plots.severalDays, std::max(options.columns, 40) - 12, 1)
+                               : timeTicks(first, last, plots.severalDays, 450, 7.5);
+  s += "set format x \"" + ticks.format + "\"\n";
+  s += "set xtics '" + std::to_string(ticks.start) + "', " + std::to_string(ticks.step) + "\nunset mxtics\n";
   s += "set xrange ['" + std::to_string(first) + "':'" + std::to_string(last) + "']\n";
   s += "set grid\nset key below horizontal reverse Left\n";
   // Room above the highest figure, so a line at the top of an autoscaled axis is not hidden in the border.
@@ -185,7 +251,9 @@ std::string gnuplotScript(const DayPlots& plots, const ScriptOptions& options) {
   for (const Panel& panel : plots.panels) {
     s += "set title " + gnuplotQuoted(text ? plots.heading + ", " + panel.title : panel.title) + '\n';
     s += yRange(panel);
+    if (panel.utilization) s += levelLines(options.cpuLevels, text);
     s += plotCommand(panel, block, text ? 1 : 1.5);
+    if (panel.utilization && !options.cpuLevels.empty()) s += "unset arrow\nunset label\n";
   }
   if (!text) s += "unset multiplot\n";
   return s;

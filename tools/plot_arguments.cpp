@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+
+#include "platform/calendar.h"
 
 namespace vx::tools {
 
@@ -52,6 +55,14 @@ std::vector<std::string> splitNames(std::string_view list) {
   return names;
 }
 
+// The file name stem of a day number: mmddyy.
+std::string stemOfDay(std::int64_t days) {
+  const CivilDate date = civilDate(days);
+  char stem[16];
+  std::snprintf(stem, sizeof stem, "%02d%02d%02d", date.month, date.day, date.year % 100);
+  return stem;
+}
+
 }  // namespace
 
 std::optional<std::string> dayStem(std::string_view t) {
@@ -66,7 +77,7 @@ std::optional<std::string> dayStem(std::string_view t) {
   return std::string(t.substr(5, 2)) + std::string(t.substr(8, 2)) + std::string(t.substr(2, 2));
 }
 
-ParsedArguments parsePlotArguments(const std::vector<std::string>& args) {
+ParsedArguments parsePlotArguments(const std::vector<std::string>& args, std::int64_t today) {
   PlotArguments a;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -85,6 +96,10 @@ ParsedArguments parsePlotArguments(const std::vector<std::string>& args) {
     } else if (arg == "--dir") {
       if (!hasValue) return {std::nullopt, "--dir needs a folder"};
       a.dir = args[++i];
+    } else if (arg == "--no-thresholds") {
+      a.thresholds = false;
+    } else if (arg == "today" || arg == "yesterday") {
+      a.inputs.push_back(PlotInput{PlotInput::Kind::Day, stemOfDay(arg == "today" ? today : today - 1)});
     } else if (arg.size() > 1 && arg[0] == '-') {
       return {std::nullopt, "unknown option " + arg};
     } else if (dayShaped(arg)) {
@@ -96,10 +111,10 @@ ParsedArguments parsePlotArguments(const std::vector<std::string>& args) {
     } else if (endsWith(arg, ".vol")) {
       a.inputs.push_back(PlotInput{PlotInput::Kind::VolumeFile, arg});
     } else {
-      return {std::nullopt, arg + " is neither a day (mmddyy, yyyy-mm-dd) nor a .CPU or .VOL file"};
+      return {std::nullopt, arg + " is neither a day (mmddyy, yyyy-mm-dd, today, yesterday) nor a .CPU or .VOL file"};
     }
   }
-  if (!a.help && a.inputs.empty()) return {std::nullopt, "no day or recording file given"};
+  if (a.inputs.empty()) a.inputs.push_back(PlotInput{PlotInput::Kind::Day, stemOfDay(today)});
   return {a, ""};
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // vxplot's command line: the options, and the days and files to draw.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@ struct PlotArguments {
   std::string outFile;
   std::vector<std::string> servers;
   std::optional<std::string> dir;
+  bool thresholds = true;  // the CPU warning and alarm lines
   std::vector<PlotInput> inputs;
 };
 
@@ -29,7 +31,9 @@ struct ParsedArguments {
   std::string fault;  // when there are none: what is wrong, one line
 };
 
-ParsedArguments parsePlotArguments(const std::vector<std::string>& args);
+// `today` is the day number (days from 1 January 1970) of the local date: the day drawn when none is given,
+// and what "today" and "yesterday" name.
+ParsedArguments parsePlotArguments(const std::vector<std::string>& args, std::int64_t today);
 
 // The file name stem of a day written as mmddyy ("121292") or yyyy-mm-dd ("1992-12-12"); nothing when the
 // text has neither form or names no calendar day.

@@ -4,9 +4,15 @@
 #include <cstdio>
 #include <optional>
 
+#include "platform/calendar.h"
+#include "platform/netware_description.h"
+
 namespace vx::tools {
 
 namespace {
+
+// A name quoted in a warning: no more of it than a warning line can show.
+std::string shortName(std::string_view name) { return std::string(name.substr(0, 200)); }
 
 struct Field {
   std::string_view text;  // without the quotes of a quoted field
@@ -117,7 +123,7 @@ std::optional<std::string> readUtilizationLine(std::string_view line, Utilizatio
     const auto utilization = readNumberField((*fields)[i + 1]);
     const auto connections = readNumberField((*fields)[i + 2]);
     if (!name.quoted) return "a server name is not quoted";
-    if (!utilization || !connections) return "server " + std::string(name.text) + ": a figure is not a number";
+    if (!utilization || !connections) return "server " + shortName(name.text) + ": a figure is not a number";
     r.servers.push_back(ServerFigures{std::string(name.text), *utilization, *connections});
   }
   return std::nullopt;
@@ -140,7 +146,7 @@ std::optional<std::string> readVolumeLine(std::string_view line, VolumeRecord& r
     const auto dirEntries = readNumberField((*fields)[i + 1]);
     const auto megabytes = readNumberField((*fields)[i + 2]);
     if (name.quoted) return "a volume name is quoted";
-    if (!dirEntries || !megabytes) return "volume " + std::string(name.text) + ": a figure is not a number";
+    if (!dirEntries || !megabytes) return "volume " + shortName(name.text) + ": a figure is not a number";
     r.volumes.push_back(VolumeFigures{std::string(name.text), *dirEntries, *megabytes});
   }
   return std::nullopt;
@@ -177,29 +183,13 @@ void readLines(std::string_view contents, const std::string& fileName,
 }  // namespace
 
 std::int64_t calendarSeconds(int year, int month, int day, int hour, int minute, int second) {
-  // Days from 1 January 1970 of a proleptic Gregorian date.
-  const int y = month <= 2 ? year - 1 : year;
-  const int era = (y >= 0 ? y : y - 399) / 400;
-  const int yearOfEra = y - era * 400;
-  const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  const std::int64_t days = static_cast<std::int64_t>(era) * 146097 + dayOfEra - 719468;
-  return days * 86400 + hour * 3600 + minute * 60 + second;
+  return dayNumber(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
 }
 
 std::string calendarDate(std::int64_t seconds) {
-  const std::int64_t z = (seconds >= 0 ? seconds : seconds - 86399) / 86400 + 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const std::int64_t dayOfEra = z - era * 146097;
-  const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const std::int64_t mp = (5 * dayOfYear + 2) / 153;
-  const std::int64_t day = dayOfYear - (153 * mp + 2) / 5 + 1;
-  const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
-  const std::int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+  const CivilDate date = civilDate((seconds >= 0 ? seconds : seconds - 86399) / 86400);
   char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%02d-%02d-%04d", static_cast<int>(month), static_cast<int>(day),
-                static_cast<int>(year));
+  std::snprintf(buffer, sizeof buffer, "%02d-%02d-%04d", date.month, date.day, date.year);
   return buffer;
 }
 
@@ -216,7 +206,8 @@ std::string LineWarning::text() const {
       out += kHex[u & 0xF];
     }
   }
-  return out;
+  // At most 200 characters, as every fault line of the program.
+  return faultLine(out);
 }
 
 void readUtilizationFile(std::string_view contents, const std::string& fileName,

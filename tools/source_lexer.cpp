@@ -13,6 +13,51 @@ int hexDigit(char c) {
   return -1;
 }
 
+// One escape after the backslash at line[i - 1]: adds its byte to `text` and moves `i` past it, or gives the
+// fault.
+std::optional<std::string> readEscape(std::string_view line, std::size_t& i, std::string& text) {
+  if (i >= line.size()) return std::nullopt;  // a backslash at the end: the text is left unclosed
+  const char e = line[i++];
+  if (e == 'x') {
+    const int hi = i < line.size() ? hexDigit(line[i]) : -1;
+    const int lo = i + 1 < line.size() ? hexDigit(line[i + 1]) : -1;
+    if (hi < 0 || lo < 0) return "\\x needs two hexadecimal digits";
+    text += static_cast<char>(hi * 16 + lo);
+    i += 2;
+    return std::nullopt;
+  }
+  if (e != '"' && e != '\'' && e != '\\') return std::string("unknown escape \\") + e + " (use \\\", \\', \\\\ or \\xNN)";
+  text += e;
+  return std::nullopt;
+}
+
+// A quoted word starting at the quote line[i]: its text with the escapes read, `i` moved past its closing quote;
+// or the fault.
+std::optional<std::string> readQuoted(std::string_view line, std::size_t& i, Word& word) {
+  const char quote = line[i++];
+  word.quoted = quote == '"';
+  word.character = quote == '\'';
+  bool closed = false;
+  while (i < line.size()) {
+    const char d = line[i++];
+    if (d == quote) {
+      closed = true;
+      break;
+    }
+    if (d == '\\') {
+      if (auto fault = readEscape(line, i, word.text)) return fault;
+      continue;
+    }
+    if (static_cast<unsigned char>(d) >= 0x80) return "a character outside ASCII: write it as \\xNN (code page 437)";
+    word.text += d;
+  }
+  if (!closed) return std::string("the text has no closing ") + quote;
+  if (word.character && word.text.size() != 1) return "'...' must hold exactly one character";
+  return std::nullopt;
+}
+
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
 }  // namespace
 
 SplitLine splitWords(std::string_view line) {
@@ -20,7 +65,7 @@ SplitLine splitWords(std::string_view line) {
   std::size_t i = 0;
   while (i < line.size()) {
     const char c = line[i];
-    if (c == ' ' || c == '\t' || c == '\r') {
+    if (blank(c)) {
       ++i;
       continue;
     }
@@ -30,54 +75,12 @@ SplitLine splitWords(std::string_view line) {
     }
     Word word;
     if (c == '"' || c == '\'') {
-      const char quote = c;
-      word.quoted = quote == '"';
-      word.character = quote == '\'';
-      ++i;
-      bool closed = false;
-      while (i < line.size()) {
-        char d = line[i++];
-        if (d == quote) {
-          closed = true;
-          break;
-        }
-        if (d == '\\') {
-          if (i >= line.size()) break;
-          const char e = line[i++];
-          if (e == 'x') {
-            const int hi = i < line.size() ? hexDigit(line[i]) : -1;
-            const int lo = i + 1 < line.size() ? hexDigit(line[i + 1]) : -1;
-            if (hi < 0 || lo < 0) {
-              out.fault = "\\x needs two hexadecimal digits";
-              return out;
-            }
-            word.text += static_cast<char>(hi * 16 + lo);
-            i += 2;
-            continue;
-          }
-          if (e != '"' && e != '\'' && e != '\\') {
-            out.fault = std::string("unknown escape \\") + e + " (use \\\", \\', \\\\ or \\xNN)";
-            return out;
-          }
-          word.text += e;
-          continue;
-        }
-        if (static_cast<unsigned char>(d) >= 0x80) {
-          out.fault = "a character outside ASCII: write it as \\xNN (code page 437)";
-          return out;
-        }
-        word.text += d;
-      }
-      if (!closed) {
-        out.fault = std::string("the text has no closing ") + quote;
-        return out;
-      }
-      if (word.character && word.text.size() != 1) {
-        out.fault = "'...' must hold exactly one character";
+      if (auto fault = readQuoted(line, i, word)) {
+        out.fault = *fault;
         return out;
       }
     } else {
-      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') word.text += line[i++];
+      while (i < line.size() && !blank(line[i])) word.text += line[i++];
     }
     out.words.push_back(std::move(word));
   }

@@ -5,33 +5,10 @@
 
 namespace vx {
 
-namespace {
-// Days from the civil date to 1970-01-01 and back (proleptic Gregorian).
-std::int64_t daysFromCivil(int y, int m, int d) {
-  y -= m <= 2;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const std::int64_t yoe = y - era * 400;
-  const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-void civilFromDays(std::int64_t z, int& y, int& m, int& d) {
-  z += 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const std::int64_t doe = z - era * 146097;
-  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const std::int64_t mp = (5 * doy + 2) / 153;
-  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  y = static_cast<int>(yoe + era * 400 + (m <= 2));
-}
-}  // namespace
-
 HeadlessMachine::HeadlessMachine() { setTime(1992, 12, 12, 10, 0, 0); }
 
 void HeadlessMachine::setTime(int year, int month, int day, int hour, int minute, int second) {
-  baseDays_ = daysFromCivil(year, month, day);
+  baseDays_ = dayNumber(year, month, day);
   nowMs_ = ((hour * 60LL + minute) * 60LL + second) * 1000LL;
 }
 
@@ -80,7 +57,8 @@ LocalTime HeadlessMachine::localTime() {
   const std::int64_t days = baseDays_ + nowMs_ / dayMs;
   std::int64_t ms = nowMs_ % dayMs;
   LocalTime t;
-  civilFromDays(days, t.year, t.month, t.day);
+  const CivilDate date = civilDate(days);
+  t.year = date.year, t.month = date.month, t.day = date.day;
   t.hour = static_cast<int>(ms / 3'600'000);
   ms %= 3'600'000;
   t.minute = static_cast<int>(ms / 60'000);

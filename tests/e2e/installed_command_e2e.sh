@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The installed vantorix command in a folder the user cannot write: a folder of the user's own under
-# ${XDG_DATA_HOME:-$HOME/.local/share}, made on first use with links to the menu and help files and named once;
-# the user's own VANTORIX_HOME wins; vxplot looks up days there too; a VANTORIX_HOME that cannot be used is one
+# ${XDG_DATA_HOME:-$HOME/.local/share}, made on first use with links to the menu and help files and named once
+# (--version only names it); without HOME, one line; the user's own VANTORIX_HOME wins; vxplot looks up days there too; a VANTORIX_HOME that cannot be used is one
 # line and status 1. As root the commands run as the user nobody, so the folder is really not theirs.
 # Usage: installed_command_e2e.sh <program-folder> <source-dir>
 set -euo pipefail
@@ -35,6 +35,19 @@ run vantorix --version >"$work/out" 2>"$work/err" || fail "vantorix --version en
 [ "$(cat "$work/out")" = "Vantorix (tm) 92.2 Rev. C
 Program folder: $prefix
 Files folder (VANTORIX_HOME): $own" ] || fail "--version printed: $(cat "$work/out")"
+[ ! -s "$work/err" ] || fail "--version said: $(cat "$work/err")"
+[ ! -e "$own" ] || fail "--version made $own"
+# Without HOME there is no folder of one's own: one line and status 1, from both commands.
+for tool in vantorix vxplot; do
+  status=0
+  (cd "$work/home" && as_user env -i PATH="$prefix/bin:/usr/bin:/bin" "$tool" </dev/null) >"$work/out" 2>"$work/err" ||
+    status=$?
+  [ "$status" = 1 ] || fail "$tool without HOME ended with $status"
+  [ "$(cat "$work/err")" = "$tool: HOME is not set, so there is no folder of your own for the settings and recordings (set HOME, or VANTORIX_HOME to a folder)" ] ||
+    fail "$tool without HOME said: $(cat "$work/err")"
+done
+# The first start that uses the folder (here the usage screen, written to a file) makes it and says so.
+run vantorix '/?' >"$work/out" 2>"$work/err" || fail "vantorix /? ended with $?"
 [ "$(cat "$work/err")" = "vantorix: your settings, sensors and recordings are kept in $own" ] ||
   fail "the first start said: $(cat "$work/err")"
 for f in VANTORIX.MNU VANTORIX.HLP; do
@@ -44,16 +57,18 @@ done
 
 # Said once; a link to the files of an older install is renewed, a file of the user's own in its place stays.
 mkdir "$work/old" && echo old >"$work/old/VANTORIX.HLP"
+run vantorix '/?' >/dev/null 2>"$work/err"
+[ ! -s "$work/err" ] || fail "the second start said: $(cat "$work/err")"
 as_user ln -sfn "$work/old/VANTORIX.HLP" "$own/VANTORIX.HLP"
 as_user sh -c "echo mine >'$own/VANTORIX.MNU.new' && mv -f '$own/VANTORIX.MNU.new' '$own/VANTORIX.MNU'"
-run vantorix --version >/dev/null 2>"$work/err"
-[ ! -s "$work/err" ] || fail "the second start said: $(cat "$work/err")"
+run vantorix '/?' >/dev/null 2>&1 || true  # the program itself refuses the user's menu file "mine"
 [ "$(readlink "$own/VANTORIX.HLP")" = "$prefix/VANTORIX.HLP" ] || fail "the help file's link was not renewed"
 [ "$(cat "$own/VANTORIX.MNU")" = mine ] || fail "the user's own menu file was replaced"
 
 # XDG_DATA_HOME moves the folder; a VANTORIX_HOME of the user's own wins and nothing is made elsewhere.
 mkdir "$work/home/xdg" "$work/home/mine"
 [ "$(id -u)" != 0 ] || chown nobody "$work/home/xdg" "$work/home/mine"
+run env XDG_DATA_HOME="$work/home/xdg" vantorix '/?' >/dev/null 2>&1
 run env XDG_DATA_HOME="$work/home/xdg" vantorix --version 2>"$work/err" | grep -qx "Files folder (VANTORIX_HOME): $work/home/xdg/vantorix" ||
   fail "XDG_DATA_HOME was not followed"
 [ -L "$work/home/xdg/vantorix/VANTORIX.MNU" ] || fail "no menu link under XDG_DATA_HOME"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The Debian package on a real machine: `make package`, lintian, `apt-get install` of the .deb, two ordinary
-# users who each run the monitor in tmux in a folder of their own, `man vantorix`, and `apt-get remove`, which
-# must take every file of the package away and leave the users' folders.
+# The Debian package on a real machine: `make package`, lintian and hardening-check, `apt-get install` of the
+# .deb, two ordinary users who each run the monitor in tmux in a folder of their own (one of them live, on the
+# example description with the example sensors), the manual pages, and `apt-get remove`, which must take every
+# file of the package away and leave the users' folders.
 #
 # It installs into the system and creates users, so it runs as root on a machine of its own (a step of .ci/run),
 # never from `make test`. It installs what it needs and removes the users it made, however it ends.
@@ -33,7 +34,7 @@ cleanup() {
 trap cleanup EXIT
 
 missing=""
-for p in tmux man-db lintian passwd util-linux procps; do dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"; done
+for p in tmux man-db lintian devscripts passwd util-linux procps; do dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"; done
 if [ -n "$missing" ]; then
   step "installing:$missing"
   apt-get update -qq
@@ -52,7 +53,9 @@ chmod 755 "$work"
 deb="$work/$(basename "$deb")"
 
 step "lintian $(basename "$deb")"
-lintian --fail-on error "$deb" || fail "lintian finds errors"
+lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log"; fail "lintian finds errors"; }
+cat "$work/lintian.log"
+if grep -q 'hardening' "$work/lintian.log"; then fail "lintian finds the binaries unhardened"; fi
 
 step "apt-get install $deb"
 installed_here=yes
@@ -60,8 +63,19 @@ apt-get install -y -qq "$deb" >"$work/install.log" 2>&1 || { cat "$work/install.
 mapfile -t files < <(dpkg -L vantorix | while read -r f; do [ -d "$f" ] && [ ! -L "$f" ] || echo "$f"; done)
 for f in /usr/lib/vantorix/vantorix /usr/lib/vantorix/vxplot /usr/lib/vantorix/VANTORIX.MNU /usr/lib/vantorix/VANTORIX.HLP \
          /usr/bin/vantorix /usr/bin/vxplot /usr/share/man/man1/vantorix.1.gz /usr/share/doc/vantorix/copyright \
-         /usr/share/doc/vantorix/changelog.Debian.gz; do
+         /usr/share/doc/vantorix/changelog.Debian.gz /usr/share/doc/vantorix/README.md \
+         /usr/share/doc/vantorix/examples/network.toml /usr/share/doc/vantorix/examples/SENSORS.CFG \
+         /usr/share/doc/vantorix/examples/alert-log /usr/share/man/man5/vantorix-description.5.gz; do
   printf '%s\n' "${files[@]}" | grep -qx -- "$f" || fail "the package does not hold $f"
+done
+grep -q '^License: Expat' /usr/share/doc/vantorix/copyright || fail "the copyright file names no licence"
+# Every binary with the distribution's hardening: position independent, fortify, stack protector, read-only
+# relocations bound at start. Control-flow protection is compiled in (-fcf-protection) but cannot show: this
+# distribution's own start files carry no such mark, so no program linked here is marked, and the check of it
+# is left out.
+for binary in /usr/lib/vantorix/vantorix /usr/lib/vantorix/vxplot; do
+  hardening-check --nocfprotection "$binary" >"$work/hardening.log" 2>&1 ||
+    { cat "$work/hardening.log"; fail "hardening-check: $binary"; }
 done
 depends=$(dpkg-query -W -f='${Depends}' vantorix)
 grep -q 'libncursesw6' <<<"$depends" || fail "no dependency on the ncurses library: $depends"
@@ -114,19 +128,46 @@ run_monitor() {
 step "first user"
 first=$(new_user a)
 first_home=$(getent passwd "$first" | cut -d: -f6)
+# --version only prints: it names the user's folder and makes nothing.
 as "$first" "vantorix --version" >"$work/out" 2>"$work/err" || fail "vantorix --version ended with $?"
 [ "$(cat "$work/out")" = "Vantorix (tm) 92.2 Rev. C
 Program folder: /usr/lib/vantorix
 Files folder (VANTORIX_HOME): $first_home/.local/share/vantorix" ] || fail "vantorix --version printed: $(cat "$work/out")"
+[ ! -s "$work/err" ] || fail "vantorix --version said: $(cat "$work/err")"
+[ ! -e "$first_home/.local/share/vantorix" ] || fail "vantorix --version made $first_home/.local/share/vantorix"
+# Without HOME there is no folder of one's own: one line, status 1, for both commands.
+for tool in vantorix vxplot; do
+  status=0
+  runuser -u "$first" -- env -i PATH=/usr/bin:/bin "$tool" >"$work/out" 2>"$work/err" || status=$?
+  [ "$status" = 1 ] || fail "$tool without HOME ended with $status"
+  [ "$(cat "$work/err")" = "$tool: HOME is not set, so there is no folder of your own for the settings and recordings (set HOME, or VANTORIX_HOME to a folder)" ] ||
+    fail "$tool without HOME said: $(cat "$work/err")"
+done
+# The first start that uses the folder makes it and says where it is.
+as "$first" "vantorix '/?'" >"$work/out" 2>"$work/err" || fail "vantorix /? ended with $?"
 [ "$(cat "$work/err")" = "vantorix: your settings, sensors and recordings are kept in $first_home/.local/share/vantorix" ] ||
   fail "the first start said: $(cat "$work/err")"
 [ "$(readlink "$first_home/.local/share/vantorix/VANTORIX.MNU")" = /usr/lib/vantorix/VANTORIX.MNU ] ||
   fail "the menu file is not linked into the user's folder"
-as "$first" "vantorix --version" >/dev/null 2>"$work/err"
+as "$first" "vantorix '/?'" >/dev/null 2>"$work/err"
 [ ! -s "$work/err" ] || fail "the second start said again: $(cat "$work/err")"
 run_monitor "$first"
-as "$first" "MANPAGER=cat man vantorix" 2>/dev/null | grep -q VANTORIX_HOME || fail "man vantorix does not show the page"
+as "$first" "MANPAGER=cat man vantorix" 2>/dev/null >"$work/man" || true
+grep -q VANTORIX_HOME "$work/man" || fail "man vantorix does not show the page"
+grep -q 'vantorix-description(5)' "$work/man" || fail "man vantorix does not point to the description's page"
+as "$first" "MANPAGER=cat man 5 vantorix-description" 2>/dev/null >"$work/man" || true
+grep -q 'connections_in_use' "$work/man" || fail "man 5 vantorix-description does not show the page"
 as "$first" "man -w vxplot" >/dev/null 2>&1 || fail "man does not find vxplot"
+
+step "live mode from the example description, with the example sensors"
+# The quick start: the example description shows its servers, the example sensor set its titles.
+examples=/usr/share/doc/vantorix/examples
+as "$first" "cp $examples/SENSORS.CFG ~/.local/share/vantorix/"
+runuser -u "$first" -- tmux -f /dev/null -L vxpkg kill-server >/dev/null 2>&1 || true
+as "$first" "tmux -f /dev/null -L vxpkg new-session -d -s vx -x 80 -y 25 'NWSHELL=$examples/network.toml vantorix'"
+for text in ACCOUNTS ENGINEER PRINTING "ROOT DISK" LOAD; do wait_pane "$first" "$text"; done
+if pane "$first" | grep -q "Press Esc to start"; then fail "the example description started demo mode"; fi
+runuser -u "$first" -- tmux -f /dev/null -L vxpkg send-keys -t vx M-x
 
 step "second user"
 second=$(new_user b)

@@ -48,10 +48,10 @@ TEST(RecordLines, AverageIsTheRoundedSumOverTheCountTruncated) {
 }
 
 TEST(RecordLines, FreeMegabytesWithoutOverflow) {
-  EXPECT_DOUBLE_EQ(freeMegabytes(3000, 4096), 12.29);
-  EXPECT_DOUBLE_EQ(freeMegabytes(600000, 4096), 2457.6);  // 2 457 600 000 bytes: past a signed 32-bit
-  EXPECT_NEAR(freeMegabytes(INT32_MAX, INT32_MAX), 4611686014132.42, 1e-3);  // 4 611 686 014 132 420 609 bytes
-  EXPECT_DOUBLE_EQ(freeMegabytes(0, 4096), 0);
+  EXPECT_DOUBLE_EQ(megabytes(3000, 4096), 12.29);
+  EXPECT_DOUBLE_EQ(megabytes(600000, 4096), 2457.6);  // 2 457 600 000 bytes: past a signed 32-bit
+  EXPECT_NEAR(megabytes(INT32_MAX, INT32_MAX), 4611686014132.42, 1e-3);  // 4 611 686 014 132 420 609 bytes
+  EXPECT_DOUBLE_EQ(megabytes(0, 4096), 0);
 }
 
 TEST(RecordLines, UtilizationLineOfOneServer) {

@@ -1,7 +1,9 @@
 // vxplot as a user runs it, with the real gnuplot, on files the monitor's own recorder wrote. The SVG's paths
 // are read back: each plotted line is one path whose first stretch is its legend sample, and every gap starts a
 // new stretch.
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,8 @@
 #include <regex>
 #include <sstream>
 
+#include "common/settings_store.h"
+#include "platform/calendar.h"
 #include "tests/tools/recorded_day.h"
 #include "tools/day_plots.h"
 #include "tools/gnuplot_script.h"
@@ -236,7 +240,7 @@ TEST_F(Vxplot, AMissingDayIsOneLineAndStatusOne) {
   EXPECT_FALSE(fileThere("day.svg"));
   const ToolRun file = vxplot("NONE.CPU");
   EXPECT_EQ(file.status, 1);
-  EXPECT_EQ(file.err, "vxplot: cannot read NONE.CPU\n");
+  EXPECT_EQ(file.err, "vxplot: cannot read NONE.CPU: No such file or directory\n");
 }
 
 TEST_F(Vxplot, DaysAreLookedUpInTheFolderOfOnesOwnUnlessDirNamesAnother) {
@@ -307,8 +311,9 @@ TEST(PlotArguments, DaysOptionsAndFaults) {
                         Case{"1992/12/12", std::nullopt}})
     EXPECT_EQ(dayStem(c.day), c.stem) << c.day;
 
-  const ParsedArguments ok =
-      parsePlotArguments({"--out", "A.PNG", "--servers", "FS1,,FS2", "--dir", "/x", "121292", "b/121392.vol"});
+  const std::int64_t today = dayNumber(1992, 12, 12);
+  const ParsedArguments ok = parsePlotArguments(
+      {"--out", "A.PNG", "--servers", "FS1,,FS2", "--dir", "/x", "121292", "b/121392.vol"}, today);
   ASSERT_TRUE(ok.arguments) << ok.fault;
   EXPECT_EQ(ok.arguments->output, PlotOutput::Png);
   EXPECT_EQ(ok.arguments->servers, (std::vector<std::string>{"FS1", "FS2"}));
@@ -321,16 +326,288 @@ TEST(PlotArguments, DaysOptionsAndFaults) {
     std::vector<std::string> args;
     const char* fault;
   };
-  for (const Fault& f : {Fault{{}, "no day or recording file given"},
-                         Fault{{"121292", "--out", "a.pdf"}, "the output a.pdf is neither .svg nor .png"},
+  for (const Fault& f : {Fault{{"121292", "--out", "a.pdf"}, "the output a.pdf is neither .svg nor .png"},
                          Fault{{"121292", "--out"}, "--out needs a file name ending in .svg or .png"},
                          Fault{{"133192"}, "133192 is no calendar day"},
-                         Fault{{"notes.txt"}, "notes.txt is neither a day (mmddyy, yyyy-mm-dd) nor a .CPU or .VOL file"},
+                         Fault{{"notes.txt"}, "notes.txt is neither a day (mmddyy, yyyy-mm-dd, today, yesterday) "
+                                              "nor a .CPU or .VOL file"},
                          Fault{{"121292", "--colour"}, "unknown option --colour"}}) {
-    const ParsedArguments parsed = parsePlotArguments(f.args);
+    const ParsedArguments parsed = parsePlotArguments(f.args, today);
     EXPECT_FALSE(parsed.arguments) << f.fault;
     EXPECT_EQ(parsed.fault, f.fault);
   }
+}
+
+// No day is today; "today" and "yesterday" are days too, on the clock's date (here a fixed one).
+TEST(PlotArguments, NoDayIsTodayAndTodayAndYesterdayAreDays) {
+  struct Case {
+    std::vector<std::string> args;
+    std::int64_t today;
+    std::vector<std::string> stems;
+  };
+  for (const Case& c : {Case{{}, dayNumber(1992, 12, 12), {"121292"}},
+                        Case{{"--out", "x.svg"}, dayNumber(2026, 12, 14), {"121426"}},
+                        Case{{"today", "yesterday"}, dayNumber(1992, 12, 12), {"121292", "121192"}},
+                        Case{{"yesterday"}, dayNumber(1993, 1, 1), {"123192"}},
+                        Case{{"yesterday"}, dayNumber(2000, 3, 1), {"022900"}}}) {
+    const ParsedArguments parsed = parsePlotArguments(c.args, c.today);
+    ASSERT_TRUE(parsed.arguments) << parsed.fault;
+    std::vector<std::string> stems;
+    for (const PlotInput& input : parsed.arguments->inputs) {
+      EXPECT_EQ(input.kind, PlotInput::Kind::Day);
+      stems.push_back(input.text);
+    }
+    EXPECT_EQ(stems, c.stems);
+    EXPECT_TRUE(parsed.arguments->thresholds);
+  }
+  EXPECT_FALSE(parsePlotArguments({"--no-thresholds"}, 0).arguments->thresholds);
+}
+
+// The tick labels under the first panel of the text output: the row (or, over several days, the two rows)
+// after the bottom border of the utilization scale, "    0 +----".
+std::vector<std::string> axisRows(const std::string& out) {
+  std::istringstream lines(out);
+  std::string line;
+  std::vector<std::string> rows;
+  while (std::getline(lines, line))
+    if (std::regex_search(line, std::regex("^ +0 \\+-+\\+ *$"))) break;
+  for (int i = 0; i < 2 && std::getline(lines, line); ++i)
+    if (line.find("FS1") == std::string::npos) rows.push_back(line);
+  return rows;
+}
+
+// Every label of an axis row is whole and apart from the next: words of the form `pattern` alone, at least two.
+void expectApartLabels(const std::string& row, const std::string& pattern) {
+  std::istringstream words(row);
+  std::string word;
+  int labels = 0;
+  while (words >> word) {
+    EXPECT_TRUE(std::regex_match(word, std::regex(pattern))) << "\"" << word << "\" in:\n" << row;
+    ++labels;
+  }
+  EXPECT_GE(labels, 2) << row;
+}
+
+TEST_F(Vxplot, TheTimeAxisLabelsNeverRunIntoEachOther) {
+  // Ten minutes of records ten seconds apart, and three days of records ten minutes apart.
+  std::string minutes, days;
+  for (int s = 0; s < 600; s += 10) {
+    char line[96];
+    std::snprintf(line, sizeof line, "\"12-12-1992\",\"03:%02d:%02d\",\"FS1\", %d , 5 \r\n", 5 + s / 60, s % 60,
+                  20 + s % 7);
+    minutes += line;
+  }
+  for (int d = 12; d <= 14; ++d)
+    for (int s = 0; s < 86400; s += 600) {
+      char line[96];
+      std::snprintf(line, sizeof line, "\"12-%02d-1992\",\"%02d:%02d:00\",\"FS1\", 30 , 5 \r\n", d, s / 3600,
+                    s / 60 % 60);
+      days += line;
+    }
+  writeFile("MINUTES.CPU", minutes);
+  writeFile("DAYS.CPU", days);
+  for (const char* columns : {"80", "132"}) {
+    const std::string env = std::string("COLUMNS=") + columns + " LINES=25";
+    const ToolRun shortRun = vxplot("MINUTES.CPU --no-thresholds", env);
+    ASSERT_EQ(shortRun.status, 0) << shortRun.err;
+    const std::vector<std::string> shortAxis = axisRows(shortRun.out);
+    ASSERT_EQ(shortAxis.size(), 1u) << shortRun.out;
+    expectApartLabels(shortAxis[0], "0[3-4]:[0-5][0-9](:[0-5][0-9])?");
+
+    const ToolRun longRun = vxplot("DAYS.CPU --no-thresholds", env);
+    ASSERT_EQ(longRun.status, 0) << longRun.err;
+    const std::vector<std::string> longAxis = axisRows(longRun.out);
+    ASSERT_EQ(longAxis.size(), 2u) << longRun.out;
+    expectApartLabels(longAxis[0], "12-1[2-5]");
+    expectApartLabels(longAxis[1], "[0-2][0-9]:00");
+  }
+}
+
+// The CPU chart carries the warning and alarm levels of the recordings' folder, labelled; the defaults (60 and
+// 85) when the folder has no VANTORIX.CFG.
+TEST_F(Vxplot, TheCpuChartShowsTheThresholdsOfTheRecordingsFolder) {
+  recordDay(1992, 12, 12);
+  const ToolRun defaults = vxplot("--dir . 121292 --out defaults.svg");
+  ASSERT_EQ(defaults.status, 0) << defaults.err;
+  std::string svg = readFile("defaults.svg");
+  EXPECT_NE(svg.find(">warning 60</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">alarm 85</text>"), std::string::npos);
+
+  SettingsRecord settings;  // the other fields 0: their defaults
+  settings.cpuWarning = 70;
+  settings.cpuAlarm = 92.5F;
+  const auto bytes = encodeSettings(settings);
+  writeFile("VANTORIX.CFG", std::string(bytes.begin(), bytes.end()));
+  const ToolRun own = vxplot("--dir . 121292 --out own.svg");
+  ASSERT_EQ(own.status, 0) << own.err;
+  svg = readFile("own.svg");
+  EXPECT_NE(svg.find(">warning 70</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">alarm 92.5</text>"), std::string::npos);
+  EXPECT_EQ(svg.find("warning 60"), std::string::npos);
+  // The lines are drawn across the panel at their levels, in the order warning, alarm: the y of each dashed line
+  // against the y of the first scale's ticks 0 and 100.
+  const auto ys = [&](const std::string& pattern) {
+    std::vector<double> out;
+    const std::regex re(pattern);
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), re); it != std::sregex_iterator(); ++it)
+      out.push_back(std::stod((*it)[1]));
+    return out;
+  };
+  const std::vector<double> zero = ys("d='M[0-9.]+,([0-9.]+) L[^']*'/>\\s*<g transform[^>]*>\\s*<text> 0</text>");
+  const std::vector<double> hundred = ys("d='M[0-9.]+,([0-9.]+) L[^']*'/>\\s*<g transform[^>]*>\\s*<text> 100</text>");
+  const std::vector<double> dashed = ys("stroke-dasharray='[^']*'\\s+d='M[0-9.]+,([0-9.]+) L");
+  ASSERT_FALSE(zero.empty());
+  ASSERT_FALSE(hundred.empty());  // the first ticks are the utilization panel's, the first panel
+  ASSERT_EQ(dashed.size(), 2u);
+  const auto level = [&](double y) { return (zero[0] - y) / (zero[0] - hundred[0]) * 100; };
+  EXPECT_NEAR(level(dashed[0]), 70, 0.5);
+  EXPECT_NEAR(level(dashed[1]), 92.5, 0.5);
+
+  // In the terminal each label stands on its line's own row, over the start of its dashes.
+  const ToolRun text = vxplot("--dir . 121292", "COLUMNS=80 LINES=25");
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_TRUE(std::regex_search(text.out, std::regex("[|+]warning 70-{20,}"))) << text.out;
+  EXPECT_TRUE(std::regex_search(text.out, std::regex("[|+]alarm 92.5-{20,}"))) << text.out;
+
+  // Files named directly take the thresholds of their own folder; --no-thresholds draws none.
+  const ToolRun file = vxplot("./121292.CPU --out file.svg");
+  ASSERT_EQ(file.status, 0) << file.err;
+  EXPECT_NE(readFile("file.svg").find(">alarm 92.5</text>"), std::string::npos);
+  const ToolRun none = vxplot("--dir . 121292 --no-thresholds --out none.svg");
+  ASSERT_EQ(none.status, 0) << none.err;
+  svg = readFile("none.svg");
+  EXPECT_EQ(svg.find("warning"), std::string::npos);
+  EXPECT_EQ(svg.find("alarm"), std::string::npos);
+}
+
+// A link or a FIFO planted at the name the picture used to be written through never receives it: the picture
+// goes to a file made new, then renamed into place.
+TEST_F(Vxplot, ThePictureIsNeverWrittenThroughAPlantedLinkOrFifo) {
+  recordDay(1992, 12, 12);
+  writeFile("victim.txt", "keep me\n");
+  ASSERT_EQ(::symlink((home + "/victim.txt").c_str(), (home + "/linked.svg.part").c_str()), 0);
+  if (::geteuid() == 0) {  // the link another user's
+    ASSERT_EQ(::lchown((home + "/linked.svg.part").c_str(), 65534, 65534), 0);
+  }
+  ASSERT_EQ(::mkfifo((home + "/fifo.svg.part").c_str(), 0666), 0);
+  for (const char* out : {"linked.svg", "fifo.svg"}) {
+    // A run that waits on the FIFO is ended after a generous minute, and fails.
+    const ToolRun run = vxplot(std::string("--dir . 121292 --out ") + out, "timeout 60");
+    EXPECT_EQ(run.status, 0) << out << ": " << run.err;
+    EXPECT_NE(readFile(out).find("</svg>"), std::string::npos) << out;
+  }
+  EXPECT_EQ(readFile("victim.txt"), "keep me\n");
+  struct stat st {};
+  ASSERT_EQ(::stat((home + "/linked.svg").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0666 & ~[] { const mode_t m = ::umask(0); ::umask(m); return m; }());
+  // The planted names are left as they were, and nothing of the run's own is left beside the pictures.
+  EXPECT_TRUE(std::filesystem::is_symlink(home + "/linked.svg.part"));
+  EXPECT_TRUE(std::filesystem::is_fifo(home + "/fifo.svg.part"));
+  for (const auto& entry : std::filesystem::directory_iterator(home))
+    EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path() << " left behind";
+}
+
+// A day file that cannot be read is one line naming it and the reason, and the status says so; what can be
+// read is still drawn.
+TEST_F(Vxplot, AnUnreadableDayFileIsOneLineAndAFailingStatus) {
+  recordDay(1992, 12, 12);
+  // Over the 64 MB a recording file may have (sparse: it takes no room).
+  const std::string volume = home + "/121292.VOL";
+  ASSERT_EQ(::truncate(volume.c_str(), 80LL << 20), 0);
+  ToolRun run = vxplot("--dir . 121292 --out big.svg");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "vxplot: cannot read ./121292.VOL: larger than 64 MB\n");
+  EXPECT_NE(readFile("big.svg").find("Average CPU utilization"), std::string::npos) << "the rest is drawn";
+
+  ASSERT_EQ(::unlink(volume.c_str()), 0);
+  ASSERT_EQ(::mkfifo(volume.c_str(), 0666), 0);
+  run = vxplot("--dir . 121292 --out fifo.svg", "timeout 60");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "vxplot: cannot read ./121292.VOL: not a regular file\n");
+
+  // Both unreadable: the one line gives both reasons.
+  const std::string cpu = home + "/121292.CPU";
+  ASSERT_EQ(::unlink(cpu.c_str()), 0);
+  ASSERT_EQ(::mkdir(cpu.c_str(), 0755), 0);
+  run = vxplot("--dir . 121292 --out none.svg", "timeout 60");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "vxplot: no recording of day 121292: ./121292.CPU: Is a directory; ./121292.VOL: not a "
+                     "regular file\n");
+  EXPECT_FALSE(fileThere("none.svg"));
+}
+
+// Two servers whose names agree in the 8 characters recorded are two lines, told apart by their place.
+TEST_F(Vxplot, ServersOfOneRecordedNameAreToldApartByTheirPlace) {
+  std::string cpu, vol;
+  for (const char* time : {"10:00:00", "10:05:00", "10:10:00"}) {
+    cpu += "\"12-12-1992\",\"" + std::string(time) + "\",\"ACCOUNTS\", 10 , 5 ,\"FS1\", 50 , 3 ,\"ACCOUNTS\", 80 , 9 \r\n";
+    vol += "\"12-12-1992\",\"" + std::string(time) + "\",ACCOUNTS, 5 ,SYS, 100 , 1.5 \r\n";
+    vol += "\"12-12-1992\",\"" + std::string(time) + "\",ACCOUNTS, 9 ,SYS, 900 , 9.5 \r\n";
+  }
+  writeFile("121292.CPU", cpu);
+  writeFile("121292.VOL", vol);
+  const ToolRun run = vxplot("--dir . 121292 --out day.svg");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string svg = readFile("day.svg");
+  const std::vector<SvgPanel> panels = readSvgPanels(svg);
+  ASSERT_EQ(panels.size(), 6u);
+  using Titles = std::vector<std::string>;
+  for (std::size_t p : {0u, 1u}) {
+    EXPECT_EQ(titles(panels[p]), (Titles{"ACCOUNTS (1)", "FS1", "ACCOUNTS (2)"}));
+    for (const SvgLine& line : panels[p].lines) EXPECT_EQ(line.stretches, std::vector<int>{3}) << line.title;
+  }
+  for (const char* heading : {"ACCOUNTS (1): free megabytes", "ACCOUNTS (2): free directory entries"})
+    EXPECT_NE(svg.find(std::string("<text>") + heading + "</text>"), std::string::npos) << heading;
+}
+
+// A day of one record draws every server as a point, each named in the legend, and gnuplot's warnings about
+// series without a line never reach the user.
+TEST_F(Vxplot, ASingleRecordIsAPointNamedInTheLegendAndGnuplotStaysQuiet) {
+  writeFile("121292.CPU", "\"12-12-1992\",\"10:00:00\",\"FS1\", 20 , 5 ,\"FS2\", 30 , 6 \r\n");
+  writeFile("121292.VOL", "\"12-12-1992\",\"10:00:00\",FS1, 5 ,SYS, 1234 , 12.29 \r\n");
+  const ToolRun run = vxplot("--dir . 121292 --out day.svg");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const std::vector<SvgPanel> panels = readSvgPanels(readFile("day.svg"));
+  ASSERT_EQ(panels.size(), 4u);
+  EXPECT_EQ(panels[0].legendOnly, (std::vector<std::string>{"FS1", "FS2"}));
+  EXPECT_EQ(panels[1].legendOnly, (std::vector<std::string>{"FS1", "FS2"}));
+  EXPECT_EQ(panels[2].legendOnly, std::vector<std::string>{"SYS"});
+  for (const SvgPanel& panel : panels) EXPECT_EQ(panel.lonePoints, 0);
+}
+
+// What gnuplot says reaches the user only when it fails: then every line of it, cut as a warning is.
+TEST_F(Vxplot, GnuplotsMessagesShowOnlyWhenItFails) {
+  recordDay(1992, 12, 12);
+  std::filesystem::create_directory(home + "/bin");
+  const auto fakeGnuplot = [&](const std::string& body) {
+    writeFile("bin/gnuplot", "#!/bin/sh\n" + body);
+    std::filesystem::permissions(home + "/bin/gnuplot", std::filesystem::perms::owner_all);
+  };
+  fakeGnuplot("echo 'warning: Skipping data file with no valid points' >&2\nexit 0\n");
+  ToolRun run = vxplot("--dir . 121292", "PATH=\"$PWD/bin:$PATH\"");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  fakeGnuplot("echo '\"/tmp/x\" line 12: undefined variable: q' >&2\nprintf '%0300d\\n' 0 >&2\nexit 1\n");
+  run = vxplot("--dir . 121292", "PATH=\"$PWD/bin:$PATH\"");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "gnuplot: \"/tmp/x\" line 12: undefined variable: q\n"
+                     "gnuplot: " + std::string(188, '0') + "...\n"
+                     "vxplot: gnuplot did not finish the plots\n");
+}
+
+// A warning quotes at most 200 characters of a bad line, however long the line.
+TEST_F(Vxplot, AWarningQuotesAtMostTwoHundredCharacters) {
+  recordDay(1992, 12, 12);
+  std::string cpu = readFile("121292.CPU");
+  cpu += "\"12-12-1992\",\"11:00:00\",\"" + std::string(3'000'000, 'N') + "\", 2x , 5 \r\n";
+  writeFile("121292.CPU", cpu);
+  const ToolRun run = vxplot("--dir . 121292 --out day.svg");
+  ASSERT_EQ(run.status, 0) << run.err.substr(0, 300);
+  const std::string start = "./121292.CPU: line 9: server NNNN";
+  EXPECT_EQ(run.err.substr(0, start.size()), start);
+  EXPECT_EQ(run.err.size(), 200 + std::string("; line skipped\n").size());
+  EXPECT_EQ(run.err.substr(197), "...; line skipped\n");
 }
 
 TEST_F(Vxplot, AWrongCommandLineIsStatusTwoWithTheUsage) {
