@@ -6,10 +6,23 @@
 
 #include "core/program.h"
 #include "core/startup.h"
+#include "platform/folder_lock.h"
 #include "platform/netware_shell.h"
 #include "platform/program_home.h"
 #include "platform/terminal/terminal_machine.h"
+#include "screen/idle_limit.h"
 #include "sensors/sensor_timeout.h"
+
+namespace {
+
+// The folder of the program's files: the one VANTORIX_HOME names, else the executable's own.
+std::string filesFolder(const std::string& executablePath, const std::string& homeFolder) {
+  if (!homeFolder.empty()) return homeFolder;
+  const std::size_t slash = executablePath.rfind('/');
+  return slash == std::string::npos ? "./" : executablePath.substr(0, slash + 1);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   vx::TerminalMachine machine;
@@ -29,7 +42,8 @@ int main(int argc, char** argv) {
     tail += argv[i];
   }
   // Configuration is checked before the terminal is touched.
-  if (const vx::HomeChoice home = vx::chooseHome(machine.environment("VANTORIX_HOME")); !home.fault.empty()) {
+  const vx::HomeChoice home = vx::chooseHome(machine.environment("VANTORIX_HOME"));
+  if (!home.fault.empty()) {
     std::fprintf(stderr, "vantorix: %s\n", home.fault.c_str());
     return 1;
   }
@@ -40,13 +54,29 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vantorix: %s\n", limit.fault.c_str());
     return 1;
   }
+  const char* idle = std::getenv(vx::kIdleVariable);
+  if (const vx::IdleLimit limit =
+          vx::parseIdleLimit(idle != nullptr ? std::optional<std::string_view>(idle) : std::nullopt);
+      !limit.fault.empty()) {
+    std::fprintf(stderr, "vantorix: %s\n", limit.fault.c_str());
+    return 1;
+  }
   if (std::string fault = vx::loadShellFromEnvironment(machine); !fault.empty()) {
     std::fprintf(stderr, "vantorix: %s\n", fault.c_str());
     return 2;
   }
+  // One program per folder of files: the monitor holds its folder's lock until it ends ("/?" writes nothing there).
+  const bool usageOnly = vx::parseOptions(tail).help;
+  std::optional<vx::FolderLock> folderLock;
+  if (!usageOnly) {
+    folderLock.emplace(filesFolder(machine.executablePath(), home.folder));
+    if (!folderLock->fault().empty()) {
+      std::fprintf(stderr, "vantorix: %s\n", folderLock->fault().c_str());
+      return 1;
+    }
+  }
   // The terminal is taken here, and only for the monitor: "/?" prints its usage screen and needs none.
-  const vx::TerminalUse use =
-      vx::parseOptions(tail).help ? vx::TerminalUse::kPrintsOnly : vx::TerminalUse::kFullScreen;
+  const vx::TerminalUse use = usageOnly ? vx::TerminalUse::kPrintsOnly : vx::TerminalUse::kFullScreen;
   const int status = vx::runOnTerminal(
       machine,
       [&](vx::Machine& m) {
