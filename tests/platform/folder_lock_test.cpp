@@ -56,6 +56,10 @@ TEST(FolderLock, ASecondProgramIsRefusedWhileTheFirstRunsAndTakesTheFolderOnceIt
   // And holding it, this program now refuses another one.
   const pid_t third = holdInAnotherProcess(home.dir());
   EXPECT_EQ(third, -1) << "the folder is this program's now";
+  if (third > 0) {
+    ::kill(third, SIGKILL);
+    ::waitpid(third, nullptr, 0);
+  }
 }
 
 TEST(FolderLock, AnotherFolderIsFree) {
