@@ -15,6 +15,12 @@
 
 namespace {
 
+// A variable of the process environment as the parsers take it: nullopt when it is not set.
+std::optional<std::string_view> variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? std::optional<std::string_view>(value) : std::nullopt;
+}
+
 // The folder of the program's files: the one VANTORIX_HOME names, else the executable's own.
 std::string filesFolder(const std::string& executablePath, const std::string& homeFolder) {
   if (!homeFolder.empty()) return homeFolder;
@@ -47,18 +53,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vantorix: %s\n", home.fault.c_str());
     return 1;
   }
-  const char* timeout = std::getenv(vx::kSensorTimeoutVariable);
-  if (const vx::SensorTimeout limit =
-          vx::parseSensorTimeout(timeout != nullptr ? std::optional<std::string_view>(timeout) : std::nullopt);
-      !limit.fault.empty()) {
-    std::fprintf(stderr, "vantorix: %s\n", limit.fault.c_str());
-    return 1;
-  }
-  const char* idle = std::getenv(vx::kIdleVariable);
-  if (const vx::IdleLimit limit =
-          vx::parseIdleLimit(idle != nullptr ? std::optional<std::string_view>(idle) : std::nullopt);
-      !limit.fault.empty()) {
-    std::fprintf(stderr, "vantorix: %s\n", limit.fault.c_str());
+  for (const std::string& fault : {vx::parseSensorTimeout(variable(vx::kSensorTimeoutVariable)).fault,
+                                    vx::parseIdleLimit(variable(vx::kIdleVariable)).fault}) {
+    if (fault.empty()) continue;
+    std::fprintf(stderr, "vantorix: %s\n", fault.c_str());
     return 1;
   }
   if (std::string fault = vx::loadShellFromEnvironment(machine); !fault.empty()) {
