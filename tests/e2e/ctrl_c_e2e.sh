@@ -19,6 +19,8 @@ close_intro
 
 monitor=$(pgrep -x vantorix -P "$(tmx display-message -p -t e2e '#{pane_pid}')") || fail "no monitor process"
 sleeper=$(child_of "$monitor" sleep 30) || fail "the sensor command never started"
+session=$(ps -o sid= -p "$sleeper" | tr -d ' ')
+[ -n "$session" ] || fail "no session of the sensor command"
 # The monitor waits on the command: the panels stand still.
 frozen=$(line 4)
 sleep 1
@@ -29,9 +31,9 @@ started=$SECONDS
 within 5 eval '! running "$sleeper"' || fail "sleep $sleeper is still there 5 s after Ctrl-C"
 within 5 eval '[ "$(bar_colour)" = 1 ]' || fail "the bar is $(bar_colour), not red"
 ((SECONDS - started <= 6)) || fail "freed only after $((SECONDS - started)) s"
-if pgrep -x sleep -s "$(ps -o sid= -p "$sleeper" 2>/dev/null || echo 0)" >/dev/null 2>&1; then
-  fail "a sleep of the command's session is left"
-fi
+# Nothing of the command's session is left (a zombie awaiting its reaper may stay a moment).
+within 5 eval '! pgrep -s "$session" >/dev/null' ||
+  fail "processes of the command's session are left: $(pgrep -a -s "$session")"
 # The panels move again.
 moved=$(line 4)
 within 10 eval '[ "$(line 4)" != "$moved" ]' || fail "the panels did not move after Ctrl-C"
