@@ -57,7 +57,8 @@ TEST(PlainText, HelpNamesTheUsageOptionsEnvironmentVersionAndFolder) {
                            " /H  - for High Resolution Mode (EGA - 8 servers per screen)\n",
                            " /D  - Force Demo Mode\n", "92.2 Rev. C", "COMSPEC", "SHELL", "NWSHELL",
                            "VANTORIX_SOUND", "tones", "bell", "off", "  VANTORIX_ALERT  a command line",
-                           "VANTORIX_ALERT_KIND", "VANTORIX_ALERT_COUNT", "VANTORIX_SENSOR_TIMEOUT",
+                           "VANTORIX_ALERT_KIND", "VANTORIX_ALERT_COUNT", "VANTORIX_SENSOR_TIMEOUT", "VANTORIX_IDLE",
+                           "One program uses a folder at a time",
                            "Program folder: /opt/vantorix\n"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
