@@ -6,11 +6,30 @@
 
 #include "core/program.h"
 #include "core/startup.h"
+#include "platform/folder_lock.h"
 #include "platform/netware_shell.h"
 #include "platform/program_home.h"
 #include "platform/terminal/terminal_machine.h"
 #include "screen/strip.h"
+#include "screen/idle_limit.h"
 #include "sensors/sensor_timeout.h"
+
+namespace {
+
+// A variable of the process environment as the parsers take it: nullopt when it is not set.
+std::optional<std::string_view> variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? std::optional<std::string_view>(value) : std::nullopt;
+}
+
+// The folder of the program's files: the one VANTORIX_HOME names, else the executable's own.
+std::string filesFolder(const std::string& executablePath, const std::string& homeFolder) {
+  if (!homeFolder.empty()) return homeFolder;
+  const std::size_t slash = executablePath.rfind('/');
+  return slash == std::string::npos ? "./" : executablePath.substr(0, slash + 1);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   vx::TerminalMachine machine;
@@ -30,40 +49,37 @@ int main(int argc, char** argv) {
     tail += argv[i];
   }
   // Configuration is checked before the terminal is touched.
-  if (const vx::HomeChoice home = vx::chooseHome(machine.environment("VANTORIX_HOME")); !home.fault.empty()) {
+  const vx::HomeChoice home = vx::chooseHome(machine.environment("VANTORIX_HOME"));
+  if (!home.fault.empty()) {
     std::fprintf(stderr, "vantorix: %s\n", home.fault.c_str());
     return 1;
   }
-  const char* timeout = std::getenv(vx::kSensorTimeoutVariable);
-  if (const vx::SensorTimeout limit =
-          vx::parseSensorTimeout(timeout != nullptr ? std::optional<std::string_view>(timeout) : std::nullopt);
-      !limit.fault.empty()) {
-    std::fprintf(stderr, "vantorix: %s\n", limit.fault.c_str());
-    return 1;
-  }
   // The strip rendition's variable is read here only for a value that does not read: the terminal decides the rest.
-  if (const vx::StripChoice strips =
-          vx::chooseStrips(machine.environment(vx::kStripsVariable), std::nullopt, true);
-      !strips.fault.empty()) {
-    std::fprintf(stderr, "vantorix: %s\n", strips.fault.c_str());
+  for (const std::string& fault : {vx::parseSensorTimeout(variable(vx::kSensorTimeoutVariable)).fault,
+                                    vx::parseIdleLimit(variable(vx::kIdleVariable)).fault,
+                                    vx::chooseStrips(machine.environment(vx::kStripsVariable), std::nullopt, true).fault,
+                                    vx::parseAlertGap(variable(vx::kAlertGapVariable)).fault,
+                                    vx::parseAlertRepeat(variable(vx::kAlertRepeatVariable)).fault}) {
+    if (fault.empty()) continue;
+    std::fprintf(stderr, "vantorix: %s\n", fault.c_str());
     return 1;
-  }
-  for (const auto& [variable, parse] : {std::pair{vx::kAlertGapVariable, &vx::parseAlertGap},
-                                        std::pair{vx::kAlertRepeatVariable, &vx::parseAlertRepeat}}) {
-    const char* value = std::getenv(variable);
-    if (const vx::AlertSeconds seconds = parse(value != nullptr ? std::optional<std::string_view>(value) : std::nullopt);
-        !seconds.fault.empty()) {
-      std::fprintf(stderr, "vantorix: %s\n", seconds.fault.c_str());
-      return 1;
-    }
   }
   if (std::string fault = vx::loadShellFromEnvironment(machine); !fault.empty()) {
     std::fprintf(stderr, "vantorix: %s\n", fault.c_str());
     return 2;
   }
+  // One program per folder of files: the monitor holds its folder's lock until it ends ("/?" writes nothing there).
+  const bool usageOnly = vx::parseOptions(tail).help;
+  std::optional<vx::FolderLock> folderLock;
+  if (!usageOnly) {
+    folderLock.emplace(filesFolder(machine.executablePath(), home.folder));
+    if (!folderLock->fault().empty()) {
+      std::fprintf(stderr, "vantorix: %s\n", folderLock->fault().c_str());
+      return 1;
+    }
+  }
   // The terminal is taken here, and only for the monitor: "/?" prints its usage screen and needs none.
-  const vx::TerminalUse use =
-      vx::parseOptions(tail).help ? vx::TerminalUse::kPrintsOnly : vx::TerminalUse::kFullScreen;
+  const vx::TerminalUse use = usageOnly ? vx::TerminalUse::kPrintsOnly : vx::TerminalUse::kFullScreen;
   const int status = vx::runOnTerminal(
       machine,
       [&](vx::Machine& m) {

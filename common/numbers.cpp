@@ -160,9 +160,9 @@ std::string formatPicture(double value, Picture picture) {
 
 namespace {
 
-// The longest leading decimal number of text, blanks skipped; 0 when there is none. Infinite when it is too
+// The longest leading decimal number of text, blanks skipped; none when there is none. Infinite when it is too
 // large for a double.
-double scanNumber(std::string_view text) {
+std::optional<double> scanNumber(std::string_view text) {
   std::string compact;
   for (char c : text)
     if (c != ' ' && c != '\t') compact.push_back(c);
@@ -176,7 +176,7 @@ double scanNumber(std::string_view text) {
     ++i;
     while (isDigit(i)) ++i, ++mantissaDigits;
   }
-  if (mantissaDigits == 0) return 0;
+  if (mantissaDigits == 0) return std::nullopt;
   std::size_t end = i;
   // An exponent counts only when digits follow it: "15e" reads as 15.
   if (i < compact.size() && (compact[i] == 'E' || compact[i] == 'e' || compact[i] == 'D' || compact[i] == 'd')) {
@@ -199,14 +199,26 @@ constexpr double kSingleOverflow = 0x1.ffffffp+127;
 }  // namespace
 
 double readNumber(std::string_view text) {
-  const double v = scanNumber(text);
+  const double v = scanNumber(text).value_or(0);
   return std::isfinite(v) ? v : 0;
 }
 
 std::optional<float> readSingle(std::string_view text) {
-  const double v = scanNumber(text);
-  if (!std::isfinite(v) || std::fabs(v) >= kSingleOverflow) return std::nullopt;
-  return static_cast<float>(v);
+  const std::optional<double> v = scanNumber(text);
+  if (!v || !std::isfinite(*v) || std::fabs(*v) >= kSingleOverflow) return std::nullopt;
+  return static_cast<float>(*v);
+}
+
+std::optional<std::int64_t> readWholeSeconds(std::string_view text) {
+  constexpr std::int64_t kMostSeconds = 2'147'483'647;
+  if (text.empty()) return std::nullopt;
+  std::int64_t seconds = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    seconds = seconds * 10 + (c - '0');
+    if (seconds > kMostSeconds) return std::nullopt;
+  }
+  return seconds;
 }
 
 std::int64_t averageUtilization(double utilizationSum, std::int32_t sampleCount) {

@@ -35,8 +35,12 @@ std::string formatPicture(double value, Picture picture);
 
 // Skips blanks, takes the longest leading decimal number; 0 when there is none.
 double readNumber(std::string_view text);
-// The number at the start of text as a single, read as readNumber does; none when single precision cannot hold
-// it (it would be infinite), so the setting it was meant for keeps its old value.
+// The number at the start of text as a single, read as readNumber does; none when the text holds no number
+// ("abc", blanks) or single precision cannot hold it (it would be infinite), so the setting it was meant for
+// keeps its old value.
 std::optional<float> readSingle(std::string_view text);
+// A count of whole seconds as an environment variable gives it: decimal digits only, at most 2147483647 (about
+// 68 years: far from an overflow in milliseconds); none for anything else.
+std::optional<std::int64_t> readWholeSeconds(std::string_view text);
 
 }  // namespace vx

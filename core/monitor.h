@@ -8,6 +8,7 @@
 
 #include "common/alert.h"
 #include "common/records.h"
+#include "platform/netware_shell.h"
 
 namespace vx {
 
@@ -35,6 +36,10 @@ std::string serverLabel(const ServerSlot& slot);
 // The clock text at row 1, column 72: nine characters, " 9:05 AM ".
 std::string clockText(int hour, int minute);
 
+// Row 2 while the last change of the network description is refused, cut to the 80 columns:
+// "network description refused since 10:42: /etc/vantorix/network.toml:7: ...".
+std::string refusedDescriptionLine(const DescriptionRefusal& refusal);
+
 class Monitor {
  public:
   explicit Monitor(Program& program) : prog_(program) {}
@@ -59,6 +64,9 @@ class Monitor {
   void serverTurn(int slot);
   void checkKey();
   void endOfPass();
+  // Row 2 says so while the last change of the network description is refused, so the panels are not taken for
+  // current figures; it is cleared on the pass after a change is taken.
+  void showRefusedDescription();
   void refreshWait();
 
   Program& prog_;
@@ -70,6 +78,7 @@ class Monitor {
   // The server list fell back to the demo servers (the shell no longer answered when it was built): their
   // figures are demo figures.
   bool demoList_ = false;
+  bool refusalShown_ = false;
   // The last utilization read; a NetWare 3 server's turn leaves it as it was (the panel shows "-" then).
   std::int16_t u_ = 0;
 };

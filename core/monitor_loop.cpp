@@ -9,6 +9,7 @@
 #include "core/monitor.h"
 #include "core/program.h"
 #include "core/server_panel.h"
+#include "menus/menu_codes.h"
 #include "screen/dos_shell.h"
 
 namespace vx {
@@ -17,6 +18,9 @@ namespace {
 
 constexpr int kConnections = 8;
 constexpr std::int64_t kLongestTimedWaitSeconds = 131072;  // from here on the refresh wait waits for a key
+// The line of a refused change of the network description: row 2, white on red as an alarm.
+constexpr int kRefusalRow = 2;
+constexpr std::uint8_t kRefusalAttr = 0x4F;
 
 }  // namespace
 
@@ -53,6 +57,14 @@ std::string clockText(int hour, int minute) {
   return text.substr(text.size() - 9);
 }
 
+std::string refusedDescriptionLine(const DescriptionRefusal& refusal) {
+  char since[8];
+  std::snprintf(since, sizeof since, "%02d:%02d", refusal.hour % 100, refusal.minute % 100);
+  std::string line = std::string("network description refused since ") + since + ": " + refusal.fault;
+  if (line.size() > TextPage::kColumns) line.resize(TextPage::kColumns);
+  return line;
+}
+
 void Monitor::showClock() {
   const LocalTime now = prog_.machine.localTime();
   prog_.screen.printAt(1, 72, 112, clockText(now.hour, now.minute));
@@ -67,6 +79,7 @@ void Monitor::buildServerList() {
   prog_.servers.count = 0;
   if (prog_.status.demoMode) {
     buildDemoServers(true);
+    prog_.machine.endIdleClose();
     return;
   }
   NetWare& nw = prog_.nw;
@@ -105,7 +118,18 @@ void Monitor::runPass() {
     checkKey();
     showClock();
   }
+  showRefusedDescription();
   endOfPass();
+}
+
+void Monitor::showRefusedDescription() {
+  const std::optional<DescriptionRefusal> refusal = descriptionRefusal(prog_.machine);
+  if (!refusal && !refusalShown_) return;
+  // Row 2 is empty otherwise: the line takes all of it, and blanks in the screen's colours clear it.
+  std::string line = refusal ? refusedDescriptionLine(*refusal) : std::string();
+  line.resize(TextPage::kColumns, ' ');
+  prog_.screen.printAt(kRefusalRow, 1, refusal ? kRefusalAttr : kBackgroundAttr, line);
+  refusalShown_ = refusal.has_value();
 }
 
 void Monitor::serverTurn(int i) {
@@ -187,11 +211,11 @@ void Monitor::checkKey() {
   // Single-character keys are taken and ignored; extended keys act by scan code.
   if (!key || !key->extended) return;
   switch (key->code) {
-    case scan::kAltF: prog_.dispatcher.runMenu(201); break;
-    case scan::kAltO: prog_.dispatcher.runMenu(301); break;
-    case scan::kAltS: prog_.dispatcher.runMenu(401); break;
+    case scan::kAltF: prog_.dispatcher.runMenu(menucode::kStartFile); break;
+    case scan::kAltO: prog_.dispatcher.runMenu(menucode::kStartOptions); break;
+    case scan::kAltS: prog_.dispatcher.runMenu(menucode::kStartSensors); break;
     case scan::kF1:
-    case scan::kF10: prog_.dispatcher.runMenu(101); break;
+    case scan::kF10: prog_.dispatcher.runMenu(menucode::kStartProduct); break;
     case scan::kAltX:
       prog_.machine.console.setColours(7, 0);
       prog_.machine.console.clear();
@@ -199,6 +223,8 @@ void Monitor::checkKey() {
     case scan::kAltD: runDosShell(prog_.machine, prog_.windows); break;
     default: break;
   }
+  // Windows left idle were closed one after the other: the monitor has the keyboard again.
+  prog_.machine.endIdleClose();
 }
 
 void Monitor::endOfPass() {

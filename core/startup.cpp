@@ -5,8 +5,10 @@
 #include <string>
 
 #include "core/program.h"
+#include "menus/menu_codes.h"
 #include "platform/program_home.h"
 #include "platform/visible_text.h"
+#include "screen/idle_limit.h"
 #include "screen/screen.h"
 #include "screen/strip.h"
 
@@ -17,9 +19,6 @@ namespace {
 constexpr const char* kMakerLine = "Copyright (c) 1992 Quillmark Network Tools, Inc.  All rights reserved.";
 constexpr std::array<const char*, 2> kMakerAddress = {"1200 Kestrel Row, Suite 4", "Marrowgate, WI 53999"};
 constexpr const char* kTitleBar = "VANTORIX  File  Options  Sensors                            F10=MENU";
-
-// Menu 2 item 1 is the recording switch; code 2 shows it with its check mark, code 1 without.
-constexpr int kFileMenu = 2, kRecordingItem = 1, kPlainItem = 1, kCheckedItem = 2;
 
 std::string fileNameOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
@@ -126,18 +125,23 @@ std::string helpText(std::string_view executablePath, std::string_view homeFolde
       "                  on green, yellow blocks, blanks on red); unset: colour; shapes are always used\n"
       "                  on a terminal without colours and with NO_COLOR\n"
       "  NO_COLOR        set and not empty: no colour at all, reverse video and bold only\n"
+      "  VANTORIX_IDLE   how long a menu, dialog, question, notice or help screen waits for a key, in\n"
+      "                  whole seconds: then it closes as Esc would, nothing saved, and the monitor\n"
+      "                  goes on (the Alt+D shell is never closed); 0: never; unset: 300\n"
       "  TERM            the terminal type\n"
       "\n"
       "Program folder: " +
       programFolderOf(executablePath) + "\n" + filesFolderLine(homeFolder) +
       "  holds VANTORIX.MNU and VANTORIX.HLP, and keeps the settings (VANTORIX.CFG), the sensors\n"
       "  (SENSORS.CFG) and the recordings (mmddyy.CPU, mmddyy.VOL): it must be writable by the user.\n"
+      "  One program uses a folder at a time: a second one given it ends at once (status 1).\n"
       "\n"
       "Exit status: 0 when ended with Alt+X, the menu's Exit or /?; 1 when it stops with a message\n"
-      "(VANTORIX_HOME or a file of the program folder, the terminal, no console rights, too many windows,\n"
-      "a time limit, an alert time or a strip rendition that does not read); 2 for a network description\n"
-      "that does not read; 70 for an unexpected failure; 128 + the number of the signal that ended it\n"
-      "(SIGXFSZ is ignored: a write past the file size limit fails as on a full disk).\n";
+      "(VANTORIX_HOME or a file of the program folder, the folder in use by another program, the\n"
+      "terminal, no console rights, too many windows, a time limit, an idle time, an alert time or a strip\n"
+      "rendition that does not read); 2 for a network description that does not read; 70 for an\n"
+      "unexpected failure; 128 + the number of the signal that ended it (SIGXFSZ is ignored: a write\n"
+      "past the file size limit fails as on a full disk).\n";
   return text;
 }
 
@@ -186,6 +190,10 @@ void startUp(Program& p, std::string_view commandTail) {
   // The help screen file lives beside the program like its other files, wherever it was started from.
   p.status.helpSource.directory = padRight(p.status.homeDir, std::max<std::size_t>(52, p.status.homeDir.size()));
 
+  // Start-up has refused a value that does not read; here it is the default then.
+  const std::optional<std::string> idle = m.environment(kIdleVariable);
+  m.setIdleLimit(parseIdleLimit(idle ? std::optional<std::string_view>(*idle) : std::nullopt).limit_ms);
+
   if (!p.status.demoMode && !p.nw.hasConsoleRights()) {
     m.console.writeLine("You must have console rights to run VANTORIX.");
     p.end(1, true);
@@ -211,7 +219,8 @@ void startUp(Program& p, std::string_view commandTail) {
   chooseStripLook(p);
   if (options.demo) p.status.demoMode = true;
   p.status.recordingOn = options.recording;
-  p.menu.setMenuItem(kFileMenu, kRecordingItem, p.status.recordingOn ? kCheckedItem : kPlainItem, "");
+  p.menu.setMenuItem(menucode::kFileMenu, menucode::kRecordingItem,
+                     p.status.recordingOn ? menucode::kCheckedItem : menucode::kPlainItem, "");
 
   p.status.maxServers = 4;
   p.status.sensorRow = 23;

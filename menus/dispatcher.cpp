@@ -9,21 +9,12 @@
 #include <string>
 
 #include "common/numbers.h"
+#include "menus/menu_codes.h"
 #include "platform/program_exit.h"
 #include "screen/dos_shell.h"
 
 namespace vx {
 namespace {
-
-// Menu codes: 100 x menu + item.
-constexpr int kRecordingSwitch = 201;
-constexpr int kDosShell = 203;
-constexpr int kExit = 204;
-constexpr int kThresholds = 301;
-constexpr int kSampleRate = 302;
-constexpr int kRefreshRate = 303;
-constexpr int kFirstSensor = 401;
-constexpr int kLastSensor = 406;
 
 constexpr int kSampleRateHelp = 5;
 constexpr int kRefreshRateHelp = 6;
@@ -50,29 +41,29 @@ void Dispatcher::runMenu(std::int16_t position) {
     const int code = position;
     if (code == 0) return;
     switch (code) {
-      case kRecordingSwitch:
+      case menucode::kRecordingSwitch:
         switchRecording();
         break;
-      case kDosShell:
+      case menucode::kDosShell:
         runDosShell(machine_, windows_);
         break;
-      case kExit:
+      case menucode::kExit:
         machine_.console.setColours(7, 0);
         machine_.console.clear();
         endProgram(0);  // unwinds to main: the exit command never comes back here
         break;
-      case kThresholds:
+      case menucode::kThresholds:
         editThresholds();
         break;
-      case kSampleRate:
+      case menucode::kSampleRate:
         editRate(store_.settings.sampleSeconds, "[ Data Recording Sample Rate ]", kSampleRateHelp);
         break;
-      case kRefreshRate:
+      case menucode::kRefreshRate:
         editRate(store_.settings.refreshSeconds, "[ Screen Refresh Rate ]", kRefreshRateHelp);
         break;
       default:
-        if (code >= kFirstSensor && code <= kLastSensor) {
-          editSensor(code - 400);
+        if (code >= menucode::kFirstSensor && code <= menucode::kLastSensor) {
+          editSensor(menucode::sensorOf(code));
           // Saved or not, every sensor runs once now, so a changed one shows its result at once.
           sensors_.runSensors(true);
         }
@@ -84,7 +75,8 @@ void Dispatcher::runMenu(std::int16_t position) {
 void Dispatcher::switchRecording() {
   // The File menu's first item carries a check mark while recording is on.
   status_.recordingOn = !status_.recordingOn;
-  menu_.setMenuItem(2, 1, status_.recordingOn ? 2 : 1, "");
+  menu_.setMenuItem(menucode::kFileMenu, menucode::kRecordingItem,
+                    status_.recordingOn ? menucode::kCheckedItem : menucode::kPlainItem, "");
 }
 
 void Dispatcher::editRate(float& setting, std::string_view title, int helpIndex) {
@@ -97,10 +89,16 @@ void Dispatcher::editRate(float& setting, std::string_view title, int helpIndex)
   fields.fieldHelpIndex = 0;
   fields.hideCursor();
   if (status_.lastExitKey != 0) return;
-  // Enter on the text as it was shown keeps the setting exactly. A number single precision cannot hold is a
-  // conversion that fails: the setting keeps its value too.
-  if (trimRight(text) != trimRight(shown))
-    if (const std::optional<float> value = readSingle(text)) setting = *value;
+  // Enter on the text as it was shown keeps the setting exactly. Text without a number, or a number single
+  // precision cannot hold, is not taken: the setting keeps its value, nothing is written, and the bell says so.
+  if (trimRight(text) != trimRight(shown)) {
+    const std::optional<float> value = readSingle(text);
+    if (!value) {
+      machine_.bell();
+      return;
+    }
+    setting = *value;
+  }
   reportFailedSave(store_.saveSettings(), kSettingsFileName);
 }
 

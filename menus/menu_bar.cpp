@@ -338,7 +338,7 @@ bool MenuBar::pullDownKey(State& state, std::int16_t& position) {
   if (key[0] == kEnter && key.size() == 1) {
     return leave(position, 100 * menu_ + item_, 0, 2);
   } else if (key[0] == kEsc) {
-    status_.lastExitKey = 27;
+    status_.lastExitKey = keychar::kEsc;
     windows.closeWindow();
     if (last == 0) return leave(position, 0, 27, 1);
     item_ = 0;

@@ -64,7 +64,7 @@ void Dispatcher::editSensor(int n) {
       case scan::kDown:
         field = field == 1 ? 0 : 1;
         break;
-      case 27:
+      case keychar::kEsc:
         windows.closeWindow();
         return;
       case scan::kF10: {

@@ -19,8 +19,8 @@ constexpr int kAttribute = 112;  // black on light grey
 constexpr int kThresholdsHelp = 4;
 constexpr int kFields = 6;
 constexpr std::size_t kFieldWidth = 4;
-constexpr int kFieldColumn = 48;   // on the screen
-constexpr int kValueOffset = 23;   // window-relative
+constexpr int kTop = 5, kLeft = 25;  // the dialog window on the screen
+constexpr int kValueOffset = 23;     // window-relative column of the values
 
 constexpr std::array<const char*, kFields> kLabels{
     "Disk Space (MB)    [    ]", "Directory Entries  [    ]", "CPU Utilization    [    ]",
@@ -71,6 +71,42 @@ std::string fieldText(float value) {
 
 // Window-relative row of a field: rows 2-4 for the warnings, 7-9 for the alarms.
 int fieldOffset(int field) { return field < 3 ? field + 2 : field + 4; }
+// Where a field is edited on the screen: its window-relative place from the window's corner, rows 7-9 and 12-14,
+// column 48.
+int fieldRow(int field) { return kTop + fieldOffset(field); }
+constexpr int kFieldColumn = kLeft + kValueOffset;
+
+// The dialog window with its bars, labels and the fields' first texts.
+void drawDialog(WindowStack& windows, const std::array<std::string, kFields>& texts) {
+  windows.openWindow(kTop, kLeft, 12, 30, kAttribute, 2, 1, 1);
+  windows.frameLabel(2, "[ Alert Thresholds ]");
+  windows.frameLabel(6, "[ Esc=Abort  F10=Save ]");
+  // The warning group under a warning strip, the alarm group under an alarm strip, as the monitor draws them.
+  const WindowRecord& frame = windows.top();
+  drawStrip(windows.screen(), frame.row + 1, frame.column + 1, 28, StripState::kWarning);
+  drawStrip(windows.screen(), frame.row + 6, frame.column + 1, 28, StripState::kAlarm);
+  for (int f = 0; f < kFields; ++f) {
+    const auto i = static_cast<std::size_t>(f);
+    windows.writeInWindow(fieldOffset(f), 3, kLabels[i]);
+    windows.writeInWindow(fieldOffset(f), kValueOffset, texts[i]);
+  }
+}
+
+// Stores the typed fields. A field not retyped keeps its setting exactly; so does one whose text holds no number
+// or a number single precision cannot hold. Returns whether any typed field was refused so.
+bool storeTyped(const std::array<std::string, kFields>& texts, const std::array<std::string, kFields>& shown,
+                const std::array<float*, kFields>& settings) {
+  bool refused = false;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (inField(texts[i]) == inField(shown[i])) continue;
+    if (const std::optional<float> value = readSingle(texts[i])) {
+      *settings[i] = *value;
+    } else {
+      refused = true;
+    }
+  }
+  return refused;
+}
 
 }  // namespace
 
@@ -79,23 +115,11 @@ void Dispatcher::editThresholds() {
   FieldEditor& fields = fields_;
   const std::array<float*, kFields> settings = thresholdSettings(store_.settings);
 
-  windows.openWindow(5, 25, 12, 30, kAttribute, 2, 1, 1);
-  windows.frameLabel(2, "[ Alert Thresholds ]");
-  windows.frameLabel(6, "[ Esc=Abort  F10=Save ]");
-  // The warning group under a warning strip, the alarm group under an alarm strip, as the monitor draws them.
-  const WindowRecord& frame = windows.top();
-  drawStrip(windows.screen(), frame.row + 1, frame.column + 1, 28, StripState::kWarning);
-  drawStrip(windows.screen(), frame.row + 6, frame.column + 1, 28, StripState::kAlarm);
   // What each field showed at first: a field whose text is still that was not retyped.
   std::array<std::string, kFields> shown;
-  std::array<std::string, kFields> texts;
-  for (int f = 0; f < kFields; ++f) {
-    const auto i = static_cast<std::size_t>(f);
-    windows.writeInWindow(fieldOffset(f), 3, kLabels[i]);
-    shown[i] = fieldText(*settings[i]);
-    texts[i] = shown[i];
-    windows.writeInWindow(fieldOffset(f), kValueOffset, texts[i]);
-  }
+  for (std::size_t i = 0; i < shown.size(); ++i) shown[i] = fieldText(*settings[i]);
+  std::array<std::string, kFields> texts = shown;
+  drawDialog(windows, texts);
 
   int field = 0;
   for (;;) {
@@ -103,7 +127,7 @@ void Dispatcher::editThresholds() {
     fields.fieldHelpIndex = kThresholdsHelp;
     text = inField(text);
     int touched = 0;
-    fields.inputBox(fieldOffset(field) + 5, kFieldColumn, "", text, touched, kAttribute, 0, 0, 0);
+    fields.inputBox(fieldRow(field), kFieldColumn, "", text, touched, kAttribute, 0, 0, 0);
     fields.fieldHelpIndex = 0;
     fields.hideCursor();
     windows.writeInWindow(fieldOffset(field), kValueOffset, text);
@@ -116,16 +140,12 @@ void Dispatcher::editThresholds() {
       case scan::kDown:
         field = field == kFields - 1 ? 0 : field + 1;
         break;
-      case 27:
+      case keychar::kEsc:
         windows.closeWindow();
         return;
       case scan::kF10: {
-        // A field not retyped keeps its setting exactly; so does a number single precision cannot hold. The
-        // others are stored.
-        for (std::size_t i = 0; i < texts.size(); ++i) {
-          if (inField(texts[i]) == inField(shown[i])) continue;
-          if (const std::optional<float> value = readSingle(texts[i])) *settings[i] = *value;
-        }
+        // The bell rings once for all the typed fields that were not taken.
+        if (storeTyped(texts, shown, settings)) machine_.bell();
         const files::FileStatus saved = store_.saveSettings();
         windows.closeWindow();
         reportFailedSave(saved, kSettingsFileName);

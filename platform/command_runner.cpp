@@ -34,10 +34,12 @@ constexpr std::size_t kSliceBytes = 64 * 1024;
 constexpr std::int64_t kSliceMs = 50;
 // Output up to this size is written whole; of more only what a page shows.
 constexpr std::size_t kWholeBytes = 8 * 1024;
+// After Ctrl-C, how long the group has to end by itself before it is ended as at the time limit.
+constexpr std::int64_t kInterruptGraceMs = 2000;
 
 constexpr std::array<const char*, 2> kPluginFolders = {"/usr/lib/nagios/plugins", "/usr/lib/monitoring-plugins"};
 
-bool isBreakKey(PcKey key) { return key == PcKey::character(3) || key == PcKey::scanCode(0); }
+bool isBreakKey(PcKey key) { return key == PcKey::character(keychar::kCtrlC) || key == PcKey::scanCode(0); }
 
 // Waits for keys typed from now on and tells whether Ctrl-C (character 3) or Ctrl-Break (the empty key 0000h) was among
 // them. The keys queued before are set aside for the wait, so they neither cut it short nor hold the clock, and come
@@ -192,8 +194,9 @@ ProcessOutcome followCommand(Machine& m, CommandChild& child, std::int64_t limit
   const auto realStart = Clock::now();
   const std::int64_t machineStart = m.monotonicMs();
   const std::int64_t deadline = limit_ms > 0 ? machineStart + limit_ms : -1;
-  std::int64_t killAt = -1;  // after a time-out: when SIGKILL goes to what is left of the group
-  bool timedOut = false, killed = false;
+  std::int64_t killAt = -1;         // once the group is being ended: when SIGKILL goes to what is left of it
+  std::int64_t interruptedAt = -1;  // when Ctrl-C was first typed during the run
+  bool timedOut = false, ending = false, killed = false;
   std::vector<char> buffer(kSliceBytes);
   bool outputOpen = true;
   std::optional<ProcessOutcome> end;
@@ -201,23 +204,31 @@ ProcessOutcome followCommand(Machine& m, CommandChild& child, std::int64_t limit
     child.waitForOutput(kPollMs);
     if (outputOpen) outputOpen = takeSlice(m, child, buffer);
     if (!end) end = child.ended();
-    // A command ended for its time leaves nothing behind: the run waits for its group too, up to the SIGKILL.
-    if (end && (!timedOut || killed || !child.groupLeft())) break;
+    // A command interrupted or ended for its time leaves nothing behind: the run waits for its group too, up to
+    // the SIGKILL.
+    if (end && ((interruptedAt < 0 && !ending) || killed || !child.groupLeft())) break;
 
     const std::int64_t realMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - realStart).count();
     const std::int64_t lag = realMs - (m.monotonicMs() - machineStart);
-    if (waitForNewKeys(m, lag > 0 ? lag : 0) && !end) {
+    if (waitForNewKeys(m, lag > 0 ? lag : 0) && !ending && !(end && !child.groupLeft())) {
       // SIGCONT as well, so a command stopped by a signal still sees the interrupt.
       child.signalGroup(SIGINT);
       child.signalGroup(SIGCONT);
+      if (interruptedAt < 0) interruptedAt = m.monotonicMs();
     }
 
     const std::int64_t now = m.monotonicMs();
-    if (deadline >= 0 && !timedOut && now >= deadline) {
+    if (deadline >= 0 && !ending && now >= deadline) {
       timedOut = true;
+      ending = true;
       killAt = now + kEndGraceMs;
       for (int sig : {SIGINT, SIGTERM, SIGCONT}) child.signalGroup(sig);
-    } else if (timedOut && !killed && now >= killAt) {
+    } else if (interruptedAt >= 0 && !ending && now >= interruptedAt + kInterruptGraceMs) {
+      // A command that ignores Ctrl-C is ended as at the time limit, so Ctrl-C always frees the monitor.
+      ending = true;
+      killAt = now + kEndGraceMs;
+      for (int sig : {SIGTERM, SIGCONT}) child.signalGroup(sig);
+    } else if (ending && !killed && now >= killAt) {
       killed = true;
       child.signalGroup(SIGKILL);
     }

@@ -31,8 +31,9 @@ class CommandChild {
 };
 
 // Follows the command until its processor has ended; limit_ms > 0 ends it when it runs longer (SIGINT as at Ctrl-C and
-// SIGTERM to its group, SIGKILL a second later if anything of it is left) and marks the outcome timed out. Exceptions
-// of the machine (the end of the program) pass through.
+// SIGTERM to its group, SIGKILL a second later if anything of it is left) and marks the outcome timed out. Ctrl-C sends
+// SIGINT to the group; whatever of it is still there 2 seconds later is ended the same way (SIGTERM, SIGKILL a second
+// later). Exceptions of the machine (the end of the program) pass through.
 ProcessOutcome followCommand(Machine& machine, CommandChild& child, std::int64_t limit_ms);
 
 // The part of a slice of output that is written onto the page: all of it, or of a flood only its end, what a page of

@@ -113,6 +113,7 @@ void EmulatedShell::recheckDescription() {
   // An emptied file describes no connection: at a re-read that is a file being rewritten, not a network.
   if (outcome.ok() && outcome.description.connections.empty())
     outcome.fault = faultLine(path_ + ": describes no connection");
+  if (!outcome.ok() && reloadFault_.empty()) refusedSince_ = machine_.localTime();
   reloadFault_ = outcome.fault;
   if (!outcome.ok()) {
     refusedFault_ = outcome.fault;
@@ -221,6 +222,12 @@ std::string shellClosingNote(Machine& machine) {
     return "the last change of the network description was refused and is still refused: " +
            shell->lastRefusedFault();
   return "a change of the network description was refused, and a later one taken: " + shell->lastRefusedFault();
+}
+
+std::optional<DescriptionRefusal> descriptionRefusal(Machine& machine) {
+  const auto* shell = dynamic_cast<const EmulatedShell*>(machine.int21.shell());
+  if (shell == nullptr || shell->lastReloadFault().empty()) return std::nullopt;
+  return DescriptionRefusal{shell->lastReloadFault(), shell->refusedSince().hour, shell->refusedSince().minute};
 }
 
 std::string loadShellFromEnvironment(Machine& machine) {

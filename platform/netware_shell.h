@@ -22,6 +22,14 @@ std::string loadShellFromFile(Machine& machine, const std::string& path);
 // it is still refused. Empty when no change was refused (or no emulated shell is loaded).
 std::string shellClosingNote(Machine& machine);
 
+// While the last change of the description is refused: its fault and the time of day the description was first
+// refused since it was last taken.
+struct DescriptionRefusal {
+  std::string fault;  // "<file>:<line>: <what is wrong>"
+  int hour = 0, minute = 0;
+};
+std::optional<DescriptionRefusal> descriptionRefusal(Machine& machine);
+
 // The shell's connections 1 to 8 and its preferred connection.
 class ConnectionTable {
  public:
@@ -70,6 +78,8 @@ class EmulatedShell : public NetWareShellService {
   const std::string& lastReloadFault() const { return reloadFault_; }
   // The fault of the last refused change, kept after a later change is taken; empty when none was refused.
   const std::string& lastRefusedFault() const { return refusedFault_; }
+  // When the description was first refused since it was last taken (meaningful while lastReloadFault is set).
+  const LocalTime& refusedSince() const { return refusedSince_; }
 
  private:
   void recheckDescription();
@@ -84,6 +94,7 @@ class EmulatedShell : public NetWareShellService {
   std::int64_t lastCheckMs_ = 0;
   std::string reloadFault_;
   std::string refusedFault_;
+  LocalTime refusedSince_;
   ConnectionTable table_;
   // Connections in use at start-up: the monitor's server list was built from them, so they stay in use.
   std::array<bool, ConnectionTable::kConnections + 1> inUseAtStart_{};

@@ -154,7 +154,7 @@ bool FieldEditor::plainKey(Edit& edit, std::uint8_t code) {
       break;
     case keychar::kEsc:
       windows_.closeWindow();
-      status_.lastExitKey = 27;
+      status_.lastExitKey = keychar::kEsc;
       return true;
     case keychar::kEnter:
       edit.takeBuffer();
@@ -265,7 +265,7 @@ int FieldEditor::choiceBox(int row, int column, int pair, std::string_view quest
       case keychar::kEnter:
         return finish(1 - s, 0);
       case keychar::kEsc:
-        return finish(257, 27);
+        return finish(257, keychar::kEsc);
       default:
         break;
     }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/alert.h"
 #include "common/settings_store.h"
@@ -31,6 +32,10 @@ class SensorRunner {
  private:
   // Runs one command field through the command processor between arming and taking the capture.
   ExitCapture runCommandField(const std::string& command);
+  // Sensor i's turn: an undefined one's place is cleared; a defined one's title turns yellow while its command
+  // runs, then its bar shows the result. Returns whether it is in trouble (yellow or red), the sensor added to
+  // `items` for the alert command when given.
+  bool runSensor(int i, std::vector<AlertItem>* items);
   std::int64_t secondsNow();
 
   Machine& machine_;

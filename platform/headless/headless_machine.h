@@ -39,6 +39,7 @@ class HeadlessMachine : public Machine {
   std::function<void(HeadlessMachine&)> onWait;
 
   std::vector<ToneRecord> tones;
+  int bells = 0;
   int presents = 0;
   int pauses = 0;
   std::int64_t pausedMs = 0;
@@ -80,6 +81,7 @@ class HeadlessMachine : public Machine {
   bool runInteractive(const std::string& processor, std::string_view notice) override;
   bool startDetached(const DetachedCommand& command) override;
   bool detachedRunning() override;
+  void bell() override { ++bells; }
 
  private:
   std::int64_t baseDays_ = 0;  // days since 1 January 1970 of the clock's start date

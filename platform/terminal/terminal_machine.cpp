@@ -222,6 +222,11 @@ void TerminalMachine::playTune(std::span<const Tone> tune) {
   }
 }
 
+void TerminalMachine::bell() {
+  // VANTORIX_SOUND=off keeps the program silent, this bell included.
+  if (sound_ != SoundMode::kOff && session_) session_->presenter.ringBell();
+}
+
 int TerminalMachine::terminalRows() const {
   if (session_) return session_->presenter.rows();
   winsize ws{};

@@ -38,6 +38,7 @@ class TerminalMachine : public Machine {
   std::optional<std::string> environment(const std::string& name) override;
   std::string executablePath() override;
   bool runInteractive(const std::string& processor, std::string_view notice) override;
+  void bell() override;
   bool startDetached(const DetachedCommand& command) override { return detached_.start(command); }
   bool detachedRunning() override { return detached_.running(); }
 

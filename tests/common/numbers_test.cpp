@@ -123,12 +123,13 @@ TEST(ReadNumber, TakesTheLongestLeadingNumber) {
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(readNumber(c.text), c.want) << '"' << c.text << '"';
 }
 
-// A typed setting is a single: a number single precision cannot hold is no value at all, so the caller keeps
-// the old one; a number too small for it is simply 0.
-TEST(ReadSingle, RefusesWhatSinglePrecisionCannotHold) {
+// A typed setting is a single: text without a number, or a number single precision cannot hold, is no value at
+// all, so the caller keeps the old one; a number too small for it is simply 0.
+TEST(ReadSingle, RefusesTextWithoutANumberAndWhatSinglePrecisionCannotHold) {
   struct Case { const char* text; std::optional<float> want; };
   const std::vector<Case> cases = {
-      {" .25", 0.25F}, {"15x", 15.0F}, {"abc", 0.0F}, {"", 0.0F}, {"-4", -4.0F},
+      {" .25", 0.25F}, {"15x", 15.0F}, {"0", 0.0F}, {" 0  ", 0.0F}, {"-4", -4.0F},
+      {"abc", std::nullopt}, {"", std::nullopt}, {"    ", std::nullopt}, {".", std::nullopt}, {"-x", std::nullopt},
       {"3.4e38", 3.4e38F}, {"-3.4e38", -3.4e38F}, {"1e-50", 0.0F},
       {"1e39", std::nullopt}, {"-1e39", std::nullopt}, {"9e99", std::nullopt}, {"1e400", std::nullopt},
       {"3.5e38", std::nullopt},

@@ -1,6 +1,7 @@
 // The monitor on live servers of the emulated NetWare shell, and on a shell that shows no server at all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -345,6 +346,55 @@ TEST_F(LiveMonitorTest, FailedUtilizationReadingAddsNoSampleAndShowsTheNoReading
   EXPECT_EQ(last.rowText(10).substr(1, 13), "  Avg:  -    ");
   EXPECT_EQ(p.servers.slots[2].sampleCount, 0);
   EXPECT_EQ(last.rowText(8).substr(1, 13), "MUTE        2") << "its other requests still answer";
+}
+
+TEST(RefusedDescriptionLine, SinceWhenAndTheFaultCutToEightyColumns) {
+  EXPECT_EQ(refusedDescriptionLine({"net.toml:7: free_blocks: not a number", 10, 42}),
+            "network description refused since 10:42: net.toml:7: free_blocks: not a number");
+  EXPECT_EQ(refusedDescriptionLine({"n.toml:1: x", 0, 5}), "network description refused since 00:05: n.toml:1: x");
+  const std::string longFault = "/srv/a/very/long/folder/name/network.toml:123: free_blocks: not a number";
+  EXPECT_EQ(refusedDescriptionLine({longFault, 23, 59}),
+            "network description refused since 23:59: /srv/a/very/long/folder/name/network.to");
+}
+
+// While the last change of the description is refused, row 2 says so in white on red; the pass after a change is
+// taken clears it.
+TEST_F(LiveMonitorTest, RowTwoTellsARefusedDescriptionUntilAChangeIsTaken) {
+  const std::string healthy =
+      "[[connection]]\nnumber = 1\nserver = \"FS1\"\nversion = 2\nconnections_in_use = 4\nutilization = 9\n" +
+      volumeToml("SYS");
+  std::string broken = healthy;
+  broken.replace(broken.find("free_blocks = 100"), 17, "free_blocks = 500x");
+  loadNetwork(healthy);
+  p.store.settings = testing::defaultSettings();
+  std::vector<TextPage> afterPass;
+  m.onWait = [&](HeadlessMachine& hm) {
+    afterPass.push_back(hm.page);
+    if (afterPass.size() == 2) home.write("network.toml", broken);
+    if (afterPass.size() == 6) home.write("network.toml", healthy + "\n");
+    if (afterPass.size() == 10) hm.type(kAltX);
+  };
+  const auto result = runUntilEnd([&] { p.monitor.monitorLoop(); });
+  ASSERT_TRUE(result.exit.has_value()) << "idle: " << result.idle;
+  ASSERT_EQ(afterPass.size(), 10U);
+  const std::string blank(80, ' ');
+  std::vector<bool> shown;
+  for (const TextPage& page : afterPass) {
+    const std::string row = page.rowText(2);
+    shown.push_back(row != blank);
+    if (row == blank) {
+      // Cleared in the screen's own light grey on blue once it was shown.
+      if (std::count(shown.begin(), shown.end(), true) > 0) {
+        for (int c = 1; c <= 80; ++c) ASSERT_EQ(page.cell(2, c).attr, 0x17) << "column " << c;
+      }
+      continue;
+    }
+    const std::string want = "network description refused since 10:00: " + home.path("network.toml") + ":";
+    EXPECT_EQ(row.substr(0, std::min<std::size_t>(want.size(), 80)), want.substr(0, 80));
+    for (int c = 1; c <= 80; ++c) ASSERT_EQ(page.cell(2, c).attr, 0x4F) << "column " << c;
+  }
+  // Written after pass 2, seen changed at pass 3 and read at pass 4; mended after pass 6, taken at pass 8.
+  EXPECT_EQ(shown, (std::vector<bool>{false, false, false, true, true, true, true, false, false, false}));
 }
 
 }  // namespace

@@ -58,7 +58,8 @@ TEST(PlainText, HelpNamesTheUsageOptionsEnvironmentVersionAndFolder) {
                            " /D  - Force Demo Mode\n", "92.2 Rev. C", "COMSPEC", "SHELL", "NWSHELL",
                            "VANTORIX_SOUND", "tones", "bell", "off", "  VANTORIX_ALERT  a command line",
                            "VANTORIX_ALERT_KIND", "VANTORIX_ALERT_COUNT", "VANTORIX_ALERT_GAP", "VANTORIX_ALERT_REPEAT",
-                           "VANTORIX_SENSOR_TIMEOUT",
+                           "VANTORIX_SENSOR_TIMEOUT", "VANTORIX_IDLE", "VANTORIX_STRIPS", "NO_COLOR",
+                           "One program uses a folder at a time",
                            "Program folder: /opt/vantorix\n"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }

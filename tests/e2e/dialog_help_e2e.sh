@@ -55,11 +55,12 @@ wait_gone "[ Data Recording Sample Rate ]"
 keys Down
 keys Enter
 check_help "[ Screen Refresh Rate ]" "The seconds the monitor waits"
-# A number single precision cannot hold keeps the refresh rate at its default of 3 seconds.
+# A number single precision cannot hold keeps the refresh rate as it was: the settings file is not touched.
+settings_before=$(od -An -tx1 "$work/VANTORIX.CFG" 2>&1)
 keys 1 e 3 9 Enter
 wait_gone "[ Screen Refresh Rate ]"
-[ "$(od -An -tu1 -j24 -N4 "$work/VANTORIX.CFG" | tr -s ' ')" = " 0 0 64 64" ] ||
-  fail "VANTORIX.CFG does not hold the refresh rate of 3: $(od -An -tx1 "$work/VANTORIX.CFG")"
+[ "$(od -An -tx1 "$work/VANTORIX.CFG" 2>&1)" = "$settings_before" ] ||
+  fail "VANTORIX.CFG changed: $(od -An -tx1 "$work/VANTORIX.CFG")"
 keys Escape
 keys Escape
 wait_gone "Refresh rate"

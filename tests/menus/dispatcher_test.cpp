@@ -48,18 +48,18 @@ TEST_F(DispatcherTest, RateBoxesStoreWhatWasTyped) {
   const std::vector<RateCase> cases{
       {"300 unchanged", 302, 300, "300", {kEnter}, 300, true},
       {"15 followed by a letter stores 15", 302, 300, "300", {ch('1'), ch('5'), ch('x'), kEnter}, 15, true},
-      {"letters only store 0", 302, 300, "300", {ch('a'), ch('b'), kEnter}, 0, true},
+      {"a typed 0 is 0", 303, 3, "  3", {ch('0'), kEnter}, 0, true},
       {"Esc writes nothing", 302, 300, "300", {ch('7'), kEsc}, 300, false},
       {"another key that ends the box writes nothing", 302, 300, "300", {ch('7'), sc(scan::kF10)}, 300, false},
       {"the refresh rate: 3 shows as two blanks and 3", 303, 3, "  3", {ch('2'), ch('.'), ch('5'), kEnter}, 2.5f, true},
       {"a half shows without a zero before the point", 303, .5f, " .5", {kEnter}, .5f, true},
       {"a fraction is stored as typed", 302, 300, "300", {ch('.'), ch('2'), ch('5'), kEnter}, .25f, true},
       {"a negative value is stored as typed", 303, 5, "  5", {ch('-'), ch('4'), kEnter}, -4, true},
-      {"a number beyond single precision keeps the old value", 303, 3, "  3", {ch('1'), ch('e'), ch('3'), ch('9'), kEnter},
-       3, true},
-      {"so does a larger one", 302, 300, "300", {ch('9'), ch('e'), ch('9'), ch('9'), kEnter}, 300, true},
+      {"a number beyond single precision keeps the old value and writes nothing", 303, 3, "  3",
+       {ch('1'), ch('e'), ch('3'), ch('9'), kEnter}, 3, false},
+      {"so does a larger one", 302, 300, "300", {ch('9'), ch('e'), ch('9'), ch('9'), kEnter}, 300, false},
       {"and one beyond double precision", 302, 300, "300", {ch('1'), ch('e'), ch('4'), ch('0'), ch('0'), kEnter}, 300,
-       true},
+       false},
   };
   for (const RateCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -132,6 +132,38 @@ TEST_F(DispatcherTest, EnterWithoutTypingKeepsTheRateExactly) {
     EXPECT_EQ(shown, c.shown);
     EXPECT_EQ(readBytes(settingsFile()), file);
     EXPECT_EQ(p.store.settings, stored);
+  }
+}
+
+// Text that holds no number is not a number: Enter keeps the setting as it was, the settings file stays byte for
+// byte as it was, and the bell rings once.
+TEST_F(DispatcherTest, TextWithoutANumberKeepsTheRateAndRingsTheBellOnce) {
+  struct Case {
+    const char* name;
+    int code;
+    std::vector<PcKey> keys;
+  };
+  const std::vector<Case> cases{
+      {"letters in the sample rate box", 302, {ch('a'), ch('b'), ch('c'), kEnter}},
+      {"letters in the refresh rate box", 303, {ch('a'), ch('b'), ch('c'), kEnter}},
+      {"a lone point", 303, {ch('.'), kEnter}},
+      {"the field emptied", 302, {ch('\x19'), kEnter}},
+  };
+  const SettingsRecord stored{.1f, .25f, .05f, .1f, 60, 90, 5, 300};
+  const auto bytes = encodeSettings(stored);
+  const std::vector<std::uint8_t> file(bytes.begin(), bytes.end());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeBytes(settingsFile(), file);
+    ASSERT_TRUE(p.store.loadSettings().ok());
+    const int bellsBefore = m.bells;
+    std::vector<PcKey> typed{kEnter};
+    typed.insert(typed.end(), c.keys.begin(), c.keys.end());
+    typed.insert(typed.end(), {kEsc, kEsc});
+    runFrom(c.code, typed);
+    EXPECT_EQ(readBytes(settingsFile()), file);
+    EXPECT_EQ(p.store.settings, stored);
+    EXPECT_EQ(m.bells - bellsBefore, 1);
   }
 }
 

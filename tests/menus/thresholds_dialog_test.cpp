@@ -52,8 +52,9 @@ TEST_F(ThresholdsDialogTest, F10StoresAllSixAndWritesTheFile) {
       {"Down moves on", kInitial, {kDown, kDown, ch('5'), ch('5'), kF10}, with(kInitial, &SettingsRecord::cpuWarning, 55)},
       {"the alarm group", kInitial, {kDown, kDown, kDown, ch('.'), ch('2'), kDown, ch('.'), ch('0'), ch('1'), kF10},
        with(with(kInitial, &SettingsRecord::diskSpaceAlarm, .2f), &SettingsRecord::dirEntriesAlarm, .01f)},
-      {"a field emptied with Ctrl+Y stores 0", kInitial, {ch('\x19'), kF10},
-       with(kInitial, &SettingsRecord::diskSpaceWarning, 0)},
+      {"a typed 0 is 0", kInitial, {ch('0'), kF10}, with(kInitial, &SettingsRecord::diskSpaceWarning, 0)},
+      {"15 followed by a letter is 15", kInitial, {kDown, kDown, ch('1'), ch('5'), ch('x'), kF10},
+       with(kInitial, &SettingsRecord::cpuWarning, 15)},
       {"F9 edits the same field again", kInitial, {ch('5'), sc(scan::kF9), kF10},
        with(kInitial, &SettingsRecord::diskSpaceWarning, 5)},
       {"a number beyond single precision keeps that setting, the others are stored", kInitial,
@@ -68,6 +69,36 @@ TEST_F(ThresholdsDialogTest, F10StoresAllSixAndWritesTheFile) {
     edit(c.keys);
     EXPECT_EQ(p.store.settings, c.want);
     EXPECT_EQ(settingsOnDisk(), c.want);
+  }
+}
+
+// Text that holds no number is not a number: F10 keeps that threshold as it was (the settings file byte for byte
+// as before when nothing else changed), stores the others, and the bell rings once however many fields held none.
+TEST_F(ThresholdsDialogTest, TextWithoutANumberKeepsThatThresholdAndRingsTheBellOnce) {
+  struct Case {
+    const char* name;
+    std::vector<PcKey> keys;
+    SettingsRecord want;
+  };
+  SettingsRecord alarmSeven = kInitial;
+  alarmSeven.cpuAlarm = 7;
+  const std::vector<Case> cases{
+      {"letters in the first field", {ch('a'), ch('b'), ch('c'), kF10}, kInitial},
+      {"letters in the CPU alarm field", {kUp, ch('a'), ch('b'), ch('c'), kF10}, kInitial},
+      {"a field emptied with Ctrl+Y", {kDown, ch('\x19'), kF10}, kInitial},
+      {"two fields of letters and a number", {ch('x'), kEnter, ch('y'), kUp, kUp, ch('7'), kF10}, alarmSeven},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto bytes = encodeSettings(kInitial);
+    writeBytes(settingsFile(), std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    ASSERT_TRUE(p.store.loadSettings().ok());
+    const int bellsBefore = m.bells;
+    edit(c.keys);
+    EXPECT_EQ(p.store.settings, c.want);
+    const auto wantBytes = encodeSettings(c.want);
+    EXPECT_EQ(readBytes(settingsFile()), std::vector<std::uint8_t>(wantBytes.begin(), wantBytes.end()));
+    EXPECT_EQ(m.bells - bellsBefore, 1);
   }
 }
 

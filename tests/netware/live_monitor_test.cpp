@@ -182,15 +182,17 @@ TEST(LiveMonitor, AnEmptiedOrHalfWrittenDescriptionChangesNothingOnThePanels) {
   });
   ASSERT_TRUE(exit.has_value());
   ASSERT_EQ(live.pages.size(), 10u);
-  // Row 1 holds the clock; every other row stays as it was while the file was empty or half-written.
+  // Row 1 holds the clock and row 2 says the description is refused; every other row stays as it was while the
+  // file was empty or half-written.
   const TextPage& before = live.pages[2];
   EXPECT_EQ(textAt(before, 3, 2, 13), "ALPHA      11");
   EXPECT_EQ(textAt(before, 8, 16, 12), "    DATA    ");
   for (std::size_t i = 3; i <= 7; ++i)
-    for (int row = 2; row <= 25; ++row)
+    for (int row = 3; row <= 25; ++row)
       EXPECT_EQ(live.pages[i].rowText(row), before.rowText(row)) << "page " << i << ", row " << row;
+  EXPECT_TRUE(live.pages[5].rowText(2).starts_with("network description refused since 10:00: "));
   for (std::size_t i = 3; i <= 7; ++i)
-    for (int row = 2; row <= 25; ++row)
+    for (int row = 3; row <= 25; ++row)
       for (int c = 1; c <= 80; ++c) ASSERT_EQ(live.pages[i].cell(row, c), before.cell(row, c)) << i << " " << row;
   // Ten passes (the tenth ends at the Alt+X after its first server), every sample ALPHA's own 20.
   EXPECT_EQ(live.p.servers.slots[1].sampleCount, 10);

@@ -188,6 +188,41 @@ TEST(CommandFollow, TimeLimitEndsTheCommandAsCtrlCThenTermThenKill) {
   }
 }
 
+// Ctrl-C always frees the monitor: what ignores the interrupt is ended 2 seconds later as at the time limit.
+TEST(CommandFollow, CtrlCThenTermTwoSecondsLaterThenKillASecondAfter) {
+  struct Case {
+    const char* what;
+    std::vector<int> ignored;
+    std::vector<std::pair<int, std::int64_t>> sent;  // (signal, earliest ms after the start)
+    int endSignal;
+  };
+  const Case cases[] = {
+      {"ends at the interrupt", {}, {{SIGINT, 500}, {SIGCONT, 500}}, SIGINT},
+      {"ignores the interrupt", {SIGINT}, {{SIGINT, 500}, {SIGCONT, 500}, {SIGTERM, 2500}, {SIGCONT, 2500}}, SIGTERM},
+      {"ignores both",
+       {SIGINT, SIGTERM},
+       {{SIGINT, 500}, {SIGCONT, 500}, {SIGTERM, 2500}, {SIGCONT, 2500}, {SIGKILL, 3500}},
+       SIGKILL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessMachine m;
+    m.typeAfter(500, PcKey::character(3));
+    ScriptedChild child(m);
+    child.ignored = c.ignored;
+    const ProcessOutcome out = followCommand(m, child, 0);
+    EXPECT_FALSE(out.timedOut) << "no time limit was set";
+    EXPECT_TRUE(out.signalled);
+    EXPECT_EQ(out.signal, c.endSignal);
+    ASSERT_EQ(child.received.size(), c.sent.size());
+    for (std::size_t i = 0; i < c.sent.size(); ++i) {
+      EXPECT_EQ(child.received[i].first, c.sent[i].first) << i;
+      EXPECT_GE(child.received[i].second, c.sent[i].second) << i;
+      EXPECT_LT(child.received[i].second, c.sent[i].second + 100) << i;
+    }
+  }
+}
+
 TEST(CommandFollow, CommandWithinItsLimitIsLeftAlone) {
   HeadlessMachine m;
   ScriptedChild child(m);
