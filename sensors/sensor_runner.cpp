@@ -47,55 +47,6 @@ ExitCapture SensorRunner::runCommandField(const std::string& command) {
   return capture_.takeExitCapture();
 }
 
-bool SensorRunner::runSensor(int i, std::vector<std::string>& trouble) {
-  Screen& screen = screen_;
-  const int titleRow = status_.sensorRow;
-  const int barRow = titleRow + 1;
-  const int idle = attributeOf(7, 1), titleArea = attributeOf(1, 3), running = attributeOf(14, 3);
-  const auto [c, w] = kPlaces[static_cast<std::size_t>(i)];
-  const std::string blanks(static_cast<std::size_t>(w), ' ');
-  if (!store_.sensorDefined(i)) {
-    screen.printAt(titleRow, c, idle, blanks);
-    screen.printAt(barRow, c, idle, blanks);
-    return false;
-  }
-  const SensorRecord& sensor = store_.sensors[static_cast<std::size_t>(i)];
-  const std::string title = trimRight(std::string_view(sensor.title.data(), sensor.title.size()));
-  const int offset = (w - static_cast<int>(title.size())) / 2;
-
-  // The title turns yellow while its command runs, so the operator sees which sensor is at work.
-  screen.printAt(titleRow, c, titleArea, blanks);
-  screen.printAt(titleRow, c + offset, running, title);
-  machine_.present();
-
-  // The whole field as stored, trailing blanks included; a zero byte cannot pass to the processor and ends
-  // the line there.
-  std::string command(sensor.command.data(), sensor.command.size());
-  if (auto nul = command.find('\0'); nul != std::string::npos) command.resize(nul);
-  const ExitCapture result = runCommandField(command);
-  const int status = result.terminationType == 0 ? result.exitCode : 2;
-
-  screen.printAt(titleRow, c, titleArea, blanks);
-  screen.printAt(titleRow, c + offset, titleArea, title);
-  screen.printAt(barRow, c, titleArea, blanks);
-  if (status == 0) {
-    screen.printAt(barRow, c, attributeOf(0, 2), blanks);
-    return false;
-  }
-  if (status == 1) {
-    screen.printAt(barRow, c, attributeOf(14, 0), std::string(static_cast<std::size_t>(w), kSolidBlock));
-  } else if (status == 2) {
-    screen.printAt(barRow, c, attributeOf(0, 4), blanks);
-  } else {
-    // Any other status leaves the bar as cleared and does not count.
-    return false;
-  }
-  const std::string how = result.terminationType == 0 ? "exit " + std::to_string(status) : "ended abnormally";
-  trouble.push_back("sensor " + (title.empty() ? std::to_string(i) : title) + ": " + how +
-                    (status == 1 ? " (yellow)" : " (red)"));
-  return true;
-}
-
 bool SensorRunner::runSensor(int i, std::vector<AlertItem>* items) {
   Screen& screen = screen_;
   const int titleRow = status_.sensorRow;
