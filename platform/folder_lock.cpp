@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "platform/visible_text.h"
+
 namespace vx {
 
 namespace {
@@ -23,8 +25,9 @@ struct flock wholeFile() {
 
 FolderLock::FolderLock(const std::string& folder) {
   const std::string path = folder + kFolderLockFile;
-  // Closed on exec: no command the program starts holds the lock beyond it.
-  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  // Closed on exec: no command the program starts holds the lock beyond it. A link at the name is not followed,
+  // and a FIFO or a device there never makes the program wait.
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0644);
   if (fd_ < 0) return;
   struct flock lock = wholeFile();
   int r;
@@ -39,7 +42,7 @@ FolderLock::FolderLock(const std::string& folder) {
     who = " (process " + std::to_string(holder.l_pid) + ")";
   ::close(fd_);
   fd_ = -1;
-  fault_ = folder + " is in use by another VANTORIX" + who +
+  fault_ = visibleText(folder) + " is in use by another VANTORIX" + who +
            ": one program per folder of files (VANTORIX_HOME names another folder)";
 }
 

@@ -72,5 +72,30 @@ TEST(FolderLock, AnotherFolderIsFree) {
   ::waitpid(first, nullptr, 0);
 }
 
+TEST(FolderLock, TheRefusalWritesTheFolderNamesControlsAsHex) {
+  testing::TempHome home;
+  const std::string folder = home.dir() + "a\x1b]2;X\x07/";
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  const pid_t first = holdInAnotherProcess(folder);
+  ASSERT_GT(first, 0);
+  {
+    const FolderLock second(folder);
+    EXPECT_EQ(second.fault(), home.dir() + "a\\x1B]2;X\\x07/ is in use by another VANTORIX (process " +
+                                  std::to_string(first) +
+                                  "): one program per folder of files (VANTORIX_HOME names another folder)");
+  }
+  ::kill(first, SIGKILL);
+  ::waitpid(first, nullptr, 0);
+}
+
+// The lock file is opened only as a file of its own name: a link planted there is not followed, so nothing
+// outside the folder is created or opened.
+TEST(FolderLock, ALinkAtTheLockFilesNameIsNotFollowed) {
+  testing::TempHome home, outside;
+  std::filesystem::create_symlink(outside.path("planted"), home.path("VANTORIX.LCK"));
+  const FolderLock lock(home.dir());
+  EXPECT_FALSE(std::filesystem::exists(outside.path("planted")));
+}
+
 }  // namespace
 }  // namespace vx
