@@ -13,6 +13,7 @@
 namespace vx {
 
 struct Program;
+struct PanelFigures;
 
 // Uniform values in [0, 1) from a fixed starting state: every run shows the same demo sequence.
 class DemoRandom {
@@ -62,6 +63,8 @@ class Monitor {
   void buildServerList();
   void runPass();
   void serverTurn(int slot);
+  // The utilization figure and the average of a turn's panel: demo figures, or the server's reading.
+  void pollUtilization(ServerSlot& slot, bool demoFigures, bool asksShell, bool netWare3, PanelFigures& figures);
   void checkKey();
   void endOfPass();
   // Row 2 says so while the last change of the network description is refused, so the panels are not taken for

@@ -142,54 +142,37 @@ void Monitor::serverTurn(int i) {
   // Demo servers get demo figures. A live server is asked; a shell that stopped answering fails every request,
   // so its server shows what a failed request shows: -1 connections, no volumes, no utilization sample.
   const bool demoFigures = prog_.status.demoMode || demoList_;
-  bool shellAnswers = true;
+  const bool asksShell = !demoFigures && nw.netWareShellLoaded();
   if (prog_.status.demoMode) {
     fillDemoVolumes();
     slot.connectionsInUse = static_cast<float>(random.next() * 100);
   } else if (demoList_) {
     slot.connectionsInUse = static_cast<float>(random.next() * 100);
     fillDemoVolumes();
-  } else if (nw.netWareShellLoaded()) {
+  } else if (asksShell) {
     slot.connectionsInUse = static_cast<float>(nw.getConnectionsInUse());
-    nw.getVolumeStats(volumes);
   } else {
-    shellAnswers = false;
     slot.connectionsInUse = -1;
   }
   const int rowBase = 2 + 5 * (i - 1);
 
-  // The version is asked in demo mode too; without a shell it answers no.
-  const bool netWare3 = nw.isNetWare3();
-  std::optional<std::int16_t> shownU = u_;
-  std::optional<std::int16_t> avg = 0;
-  if (demoFigures) {
-    u_ = static_cast<std::int16_t>(roundHalfEven(random.next() * 100));
-    shownU = u_;
-    if (!netWare3) avg = addUtilizationSample(slot, u_);
-  } else if (!netWare3) {
-    const int reading = shellAnswers ? nw.getCpuUtilization() : -1;
-    if (reading < 0) {
-      // The reading did not come back: no sample, the average holds, the figure shows no reading.
-      shownU.reset();
-      avg = heldAverage(slot);
-    } else {
-      // A reading that came back above 100 counts as 0.
-      u_ = static_cast<std::int16_t>(reading > 100 ? 0 : reading);
-      shownU = u_;
-      avg = addUtilizationSample(slot, u_);
-    }
-  }
-
-  const PanelFigures figures{name, slot.connectionsInUse, shownU, avg, rowBase, &volumes, &prog_.store.settings,
+  // While the name row is busy the server is asked its version, once a turn (demo mode too: without a shell it
+  // answers no), then its volumes and its utilization; the panel, the volumes and the recording take that one
+  // answer.
+  bool netWare3 = false;
+  const auto poll = [&](PanelFigures& figures) {
+    prog_.machine.presentSoon();
+    netWare3 = nw.isNetWare3();
+    if (asksShell) nw.getVolumeStats(volumes, netWare3);
+    pollUtilization(slot, demoFigures, asksShell, netWare3, figures);
+    return netWare3;
+  };
+  const PanelFigures figures{name, slot.connectionsInUse, u_, 0, rowBase, &volumes, &prog_.store.settings,
                              serverLabel(slot)};
   // The items of the alert command are judged only when there is one to tell.
   std::vector<AlertItem> items;
   Machine& machine = prog_.machine;
-  const auto versionAnswer = [&] {
-    machine.presentSoon();
-    return nw.isNetWare3();
-  };
-  alertCount += drawServerPanel({prog_.screen, machine.console}, figures, versionAnswer,
+  alertCount += drawServerPanel({prog_.screen, machine.console}, figures, poll,
                                 prog_.alert.commandSet() ? &items : nullptr);
   machine.presentSoon();
   // Keys stay the slot's for the whole run; volume halves are named after their server.
@@ -204,6 +187,29 @@ void Monitor::serverTurn(int i) {
   stoppedAnswering_ = stoppedAnswering_ || (answered.value_or(false) && !answers);
   answered = answers;
   prog_.recorder.noteServerTurn(i, volumes, netWare3);
+}
+
+void Monitor::pollUtilization(ServerSlot& slot, bool demoFigures, bool asksShell, bool netWare3,
+                              PanelFigures& figures) {
+  figures.u = u_;
+  figures.avg = 0;
+  if (demoFigures) {
+    u_ = static_cast<std::int16_t>(roundHalfEven(random.next() * 100));
+    figures.u = u_;
+    if (!netWare3) figures.avg = addUtilizationSample(slot, u_);
+  } else if (!netWare3) {
+    const int reading = asksShell ? prog_.nw.getCpuUtilization() : -1;
+    if (reading < 0) {
+      // The reading did not come back: no sample, the average holds, the figure shows no reading.
+      figures.u.reset();
+      figures.avg = heldAverage(slot);
+    } else {
+      // A reading that came back above 100 counts as 0.
+      u_ = static_cast<std::int16_t>(reading > 100 ? 0 : reading);
+      figures.u = u_;
+      figures.avg = addUtilizationSample(slot, u_);
+    }
+  }
 }
 
 void Monitor::checkKey() {

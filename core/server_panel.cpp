@@ -172,11 +172,11 @@ int drawPanelBody(PanelOutput out, const PanelFigures& f, bool netWare3, std::ve
   return breaches;
 }
 
-int drawServerPanel(PanelOutput out, const PanelFigures& f, const std::function<bool()>& versionAnswer,
+int drawServerPanel(PanelOutput out, PanelFigures f, const std::function<bool(PanelFigures&)>& poll,
                     std::vector<AlertItem>* items) {
   drawPanelNameRow(out, f, kNameBusyAttr);
-  // The busy row is seen while the server answers the version requests.
-  const bool netWare3 = versionAnswer();
+  // The busy row is seen while the server answers.
+  const bool netWare3 = poll(f);
   const int breaches = drawPanelBody(out, f, netWare3, items);
   drawPanelNameRow(out, f, kNameRestAttr);
   return breaches;

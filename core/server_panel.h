@@ -47,10 +47,11 @@ void drawPanelNameRow(PanelOutput out, const PanelFigures& f, std::uint8_t attr)
 // shows its strip in the alarm colours. Returns the breaches counted; when `items` is given, the server and
 // each volume half shown are added to it for the alert command, keyed within the panel ("", "SYS disk space").
 int drawPanelBody(PanelOutput out, const PanelFigures& f, bool netWare3, std::vector<AlertItem>* items = nullptr);
-// The whole panel of one turn: the name row turns yellow while versionAnswer asks the server its version (it
-// shows the page first, so the busy row is seen while a slow server answers) and the body is drawn, then rests
-// in blue again. Returns the breaches counted, its items added to `items` as above.
-int drawServerPanel(PanelOutput out, const PanelFigures& f, const std::function<bool()>& versionAnswer,
+// The whole panel of one turn: the name row (with the connections in use) turns yellow while `poll` asks the
+// server its version and completes the figures (it shows the page first, so the busy row is seen while a slow
+// server answers), then the body is drawn and the row rests in blue again. `poll` returns whether the server is
+// a NetWare 3 server. Returns the breaches counted, its items added to `items` as above.
+int drawServerPanel(PanelOutput out, PanelFigures f, const std::function<bool(PanelFigures&)>& poll,
                     std::vector<AlertItem>* items = nullptr);
 
 }  // namespace vx

@@ -100,6 +100,7 @@ std::string helpText(std::string_view executablePath, std::string_view homeFolde
       "  COMSPEC         the command processor of the sensor commands and of Alt+D (default /bin/sh)\n"
       "  SHELL           the command shell of Alt+D when COMSPEC is not set\n"
       "  NWSHELL         a network description (TOML) answering for live servers; without it, demo mode\n"
+      "                  (its format: man 5 vantorix-description)\n"
       "  VANTORIX_HOME   the folder of the settings, sensors, recordings and the menu and help files,\n"
       "                  instead of the program folder; it must exist and be writable by the user\n"
       "  VANTORIX_SOUND  the alert: tones (played on the Linux console), bell (one terminal bell per\n"

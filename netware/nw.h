@@ -44,6 +44,8 @@ class NetWare {
   int getCpuUtilization();
   std::int32_t getConnectionsInUse();
   int getVolumeStats(VolumeTable& volumes);
+  // The same for a server whose version the caller has asked already (a turn asks it once).
+  int getVolumeStats(VolumeTable& volumes, bool netWare3);
   bool hasConsoleRights();
 
  private:

@@ -63,8 +63,9 @@ std::int32_t NetWare::getConnectionsInUse() {
 
 // Volume numbers 0 to 7 in order; the first refused number ends the fill, leaving the later entries as the
 // caller cleared them.
-int NetWare::getVolumeStats(VolumeTable& volumes) {
-  const bool netWare3 = isNetWare3();
+int NetWare::getVolumeStats(VolumeTable& volumes) { return getVolumeStats(volumes, isNetWare3()); }
+
+int NetWare::getVolumeStats(VolumeTable& volumes, bool netWare3) {
   for (int n = 0; n < 8; ++n) {
     VolumeInfo& volume = volumes[static_cast<std::size_t>(n)];
     const auto number = static_cast<std::uint8_t>(n);

@@ -164,23 +164,33 @@ TEST_F(LiveMonitorTest, NameRowIsYellowOnCyanWhileTheServerAnswersItsVersion) {
   ASSERT_EQ(loadShellFromFile(described, home.path("network.toml")), "");
   std::vector<std::string> busyRows;  // the turn's name row, each time it was wholly yellow on cyan
   std::optional<TextPage> afterPass;   // the page once the first pass is drawn
+  int asked = 0;                       // file server information requests since the first pass
   m.int21.loadShell(std::make_unique<WatchingShell>(described.int21.shell(), [&] {
-    if (afterPass) return;
+    if (afterPass) {
+      ++asked;
+      return;
+    }
     for (const int row : {3, 8, 13, 18}) {  // the panels' name rows
       bool busy = true;
       for (int c = 2; c <= 14; ++c) busy = busy && m.page.cell(row, c).attr == 0x3E;
       if (busy) busyRows.push_back(m.page.rowText(row).substr(1, 13));
     }
   }));
+  int waits = 0;
+  int secondPass = -1;
   m.onWait = [&](HeadlessMachine& hm) {
-    if (!afterPass && hm.page.rowText(1).starts_with("  VANTORIX")) {
-      afterPass = hm.page;
+    if (!afterPass && hm.page.rowText(1).starts_with("  VANTORIX")) afterPass = hm.page;
+    if (afterPass && ++waits == 2) {
+      secondPass = asked;
       hm.type(kAltX);
     }
   };
   const auto result = runUntilEnd([&] { startUp(p, ""); });
   ASSERT_TRUE(result.exit.has_value()) << "idle: " << result.idle;
   EXPECT_EQ(busyRows, (std::vector<std::string>{"ALPHASER   12", "BRAVO       3", "           -1", "DELTA       7"}));
+  // Two file server information requests per server and pass: its connections in use and its version, asked
+  // once; the panel, the volumes and the recording take that one answer.
+  EXPECT_EQ(secondPass, 8);
   // and at rest once drawn: blue on cyan
   ASSERT_TRUE(afterPass.has_value());
   for (int row : {3, 8, 13, 18}) {

@@ -204,7 +204,7 @@ TEST(ServerPanel, MonitorPanelEndsWithTheNameRowAtRestAndCountsIntoTheAlert) {
   f.settings = &p.store.settings;
   // The version is asked while the name row is busy: yellow on cyan.
   std::uint8_t whileAsked = 0;
-  const auto versionAnswer = [&] {
+  const auto versionAnswer = [&](PanelFigures&) {
     whileAsked = m.page.cell(8, 2).attr;
     return false;
   };

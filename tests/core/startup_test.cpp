@@ -59,7 +59,7 @@ TEST(PlainText, HelpNamesTheUsageOptionsEnvironmentVersionAndFolder) {
                            "VANTORIX_SOUND", "tones", "bell", "off", "  VANTORIX_ALERT  a command line",
                            "VANTORIX_ALERT_KIND", "VANTORIX_ALERT_COUNT", "VANTORIX_ALERT_GAP", "VANTORIX_ALERT_REPEAT",
                            "VANTORIX_SENSOR_TIMEOUT", "VANTORIX_IDLE", "VANTORIX_STRIPS", "NO_COLOR",
-                           "One program uses a folder at a time",
+                           "One program uses a folder at a time", "man 5 vantorix-description",
                            "Program folder: /opt/vantorix\n"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
