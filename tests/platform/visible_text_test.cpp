@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -40,20 +41,29 @@ TEST(VisibleText, ControlsComeOutAsHexAndEverythingElseAsItIs) {
   for (const Case& c : cases) EXPECT_EQ(visibleText(c.in), c.out) << c.out;
 }
 
-// A terminal type nobody knows: the refusal names it.
+// A terminal type nobody knows: the refusal names it. The refusal runs in a child process of its own, which ends
+// with _exit: the terminal library keeps what it allocated for a type it could not set up.
 std::string terminalRefusal(const std::string& type) {
-  int master = -1, slave = -1;
-  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return "(no pseudo-terminal)";
-  std::string fault;
-  {
+  int err[2];
+  if (::pipe(err) != 0) return "(no pipe)";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(err[0]);
+    int master = -1, slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) ::_exit(3);
+    ::dup2(err[1], 2);
     TerminalMachine machine(slave, slave, type);
-    ::testing::internal::CaptureStderr();
     const int status = runOnTerminal(machine, [](Machine&) {}, TerminalUse::kFullScreen);
-    fault = ::testing::internal::GetCapturedStderr();
-    if (status != 1) fault = "(the terminal was taken)";
+    ::_exit(status == 1 ? 0 : 4);
   }
-  close(master);
-  close(slave);
+  ::close(err[1]);
+  std::string fault;
+  char buf[512];
+  for (ssize_t n; (n = ::read(err[0], buf, sizeof buf)) > 0;) fault.append(buf, static_cast<std::size_t>(n));
+  ::close(err[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "(the terminal was taken or the child failed)";
   return fault;
 }
 
