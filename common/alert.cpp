@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "common/numbers.h"
 #include "platform/visible_text.h"
 
 namespace vx {
@@ -11,31 +12,22 @@ namespace {
 
 constexpr std::int64_t kCommandLimitMs = 60'000;
 constexpr std::int64_t kDefaultGapSeconds = 60;
-constexpr std::int64_t kMostSeconds = 2'147'483'647;  // about 68 years, far from an overflow in milliseconds
 
 bool inTrouble(ItemState s) { return s == ItemState::Warning || s == ItemState::Alarm || s == ItemState::NotAnswering; }
 bool inAlarm(ItemState s) { return s == ItemState::Alarm || s == ItemState::NotAnswering; }
 
-// Whole seconds from 0 to kMostSeconds; what does not read is told as `what` must be.
+// Whole seconds from 0 to 2147483647 (about 68 years); what does not read is told as `what` must be.
 AlertSeconds parseSeconds(const std::optional<std::string_view>& value, const char* variable, std::int64_t unset,
                           const char* what) {
   AlertSeconds result{unset, {}};
   if (!value || value->empty()) return result;
-  std::int64_t seconds = 0;
-  bool digits = true;
-  for (char c : *value) {
-    if (c < '0' || c > '9' || seconds > kMostSeconds) {
-      digits = false;
-      break;
-    }
-    seconds = seconds * 10 + (c - '0');
-  }
-  if (!digits || seconds > kMostSeconds) {
+  const std::optional<std::int64_t> seconds = readWholeSeconds(*value);
+  if (!seconds) {
     result.fault = std::string(variable) + "=" + visibleText(*value) + ": " + what +
                    " must be a whole number of seconds from 0 to 2147483647";
     return result;
   }
-  result.seconds = seconds;
+  result.seconds = *seconds;
   return result;
 }
 
