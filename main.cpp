@@ -22,13 +22,6 @@ std::optional<std::string_view> variable(const char* name) {
   return value != nullptr ? std::optional<std::string_view>(value) : std::nullopt;
 }
 
-// The folder of the program's files: the one VANTORIX_HOME names, else the executable's own.
-std::string filesFolder(const std::string& executablePath, const std::string& homeFolder) {
-  if (!homeFolder.empty()) return homeFolder;
-  const std::size_t slash = executablePath.rfind('/');
-  return slash == std::string::npos ? "./" : executablePath.substr(0, slash + 1);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,7 +47,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vantorix: %s\n", home.fault.c_str());
     return 1;
   }
-  // The strip rendition's variable is read here only for a value that does not read: the terminal decides the rest.
+  // Values that do not read stop the program here; the strip rendition's variable is read only for that, as the
+  // terminal decides the rest.
   for (const std::string& fault : {vx::parseSensorTimeout(variable(vx::kSensorTimeoutVariable)).fault,
                                     vx::parseIdleLimit(variable(vx::kIdleVariable)).fault,
                                     vx::chooseStrips(machine.environment(vx::kStripsVariable), std::nullopt, true).fault,
@@ -72,7 +66,9 @@ int main(int argc, char** argv) {
   const bool usageOnly = vx::parseOptions(tail).help;
   std::optional<vx::FolderLock> folderLock;
   if (!usageOnly) {
-    folderLock.emplace(filesFolder(machine.executablePath(), home.folder));
+    // The folder of the program's files: the one VANTORIX_HOME names, else the executable's own.
+    const std::string executables = vx::executableFolder(machine.executablePath());
+    folderLock.emplace(!home.folder.empty() ? home.folder : !executables.empty() ? executables : "./");
     if (!folderLock->fault().empty()) {
       std::fprintf(stderr, "vantorix: %s\n", folderLock->fault().c_str());
       return 1;

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "common/numbers.h"
-#include "platform/visible_text.h"
 
 namespace vx {
 
@@ -15,21 +14,6 @@ constexpr std::int64_t kDefaultGapSeconds = 60;
 
 bool inTrouble(ItemState s) { return s == ItemState::Warning || s == ItemState::Alarm || s == ItemState::NotAnswering; }
 bool inAlarm(ItemState s) { return s == ItemState::Alarm || s == ItemState::NotAnswering; }
-
-// Whole seconds from 0 to 2147483647 (about 68 years); what does not read is told as `what` must be.
-AlertSeconds parseSeconds(const std::optional<std::string_view>& value, const char* variable, std::int64_t unset,
-                          const char* what) {
-  AlertSeconds result{unset, {}};
-  if (!value || value->empty()) return result;
-  const std::optional<std::int64_t> seconds = readWholeSeconds(*value);
-  if (!seconds) {
-    result.fault = std::string(variable) + "=" + visibleText(*value) + ": " + what +
-                   " must be a whole number of seconds from 0 to 2147483647";
-    return result;
-  }
-  result.seconds = *seconds;
-  return result;
-}
 
 std::int64_t secondsOf(Machine& machine, const char* variable,
                        AlertSeconds (*parse)(const std::optional<std::string_view>&)) {
@@ -42,11 +26,12 @@ std::int64_t secondsOf(Machine& machine, const char* variable,
 }  // namespace
 
 AlertSeconds parseAlertGap(const std::optional<std::string_view>& value) {
-  return parseSeconds(value, kAlertGapVariable, kDefaultGapSeconds, "the shortest time between two alert messages");
+  return readSecondsVariable(value, kAlertGapVariable, kDefaultGapSeconds, 0,
+                             "the shortest time between two alert messages", "0");
 }
 
 AlertSeconds parseAlertRepeat(const std::optional<std::string_view>& value) {
-  return parseSeconds(value, kAlertRepeatVariable, 0, "the time after which an alarm is told again");
+  return readSecondsVariable(value, kAlertRepeatVariable, 0, 0, "the time after which an alarm is told again", "0");
 }
 
 std::string alertStamp(const LocalTime& t) {

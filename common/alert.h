@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/numbers.h"
+
 #include "platform/machine.h"
 
 namespace vx {
@@ -38,10 +40,7 @@ struct AlertItem {
 inline constexpr const char* kAlertGapVariable = "VANTORIX_ALERT_GAP";
 inline constexpr const char* kAlertRepeatVariable = "VANTORIX_ALERT_REPEAT";
 
-struct AlertSeconds {
-  std::int64_t seconds = 0;
-  std::string fault;  // why the value was refused; empty when it was taken
-};
+using AlertSeconds = SecondsSetting;
 // VANTORIX_ALERT_GAP: whole seconds from 0; unset or empty: 60.
 AlertSeconds parseAlertGap(const std::optional<std::string_view>& value);
 // VANTORIX_ALERT_REPEAT: whole seconds from 0; unset, empty or 0: no reminders.

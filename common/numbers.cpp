@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/visible_text.h"
+
 namespace vx {
 
 namespace {
@@ -219,6 +221,21 @@ std::optional<std::int64_t> readWholeSeconds(std::string_view text) {
     if (seconds > kMostSeconds) return std::nullopt;
   }
   return seconds;
+}
+
+SecondsSetting readSecondsVariable(const std::optional<std::string_view>& value, const char* variable,
+                                   std::int64_t unset, std::int64_t least, std::string_view what,
+                                   std::string_view from) {
+  SecondsSetting result{unset, {}};
+  if (!value || value->empty()) return result;
+  const std::optional<std::int64_t> seconds = readWholeSeconds(*value);
+  if (!seconds || *seconds < least) {
+    result.fault = std::string(variable) + "=" + visibleText(*value) + ": " + std::string(what) +
+                   " must be a whole number of seconds from " + std::string(from) + " to 2147483647";
+    return result;
+  }
+  result.seconds = *seconds;
+  return result;
 }
 
 std::int64_t averageUtilization(double utilizationSum, std::int32_t sampleCount) {

@@ -43,4 +43,17 @@ std::optional<float> readSingle(std::string_view text);
 // 68 years: far from an overflow in milliseconds); none for anything else.
 std::optional<std::int64_t> readWholeSeconds(std::string_view text);
 
+// A time setting of the environment in whole seconds.
+struct SecondsSetting {
+  std::int64_t seconds = 0;
+  std::string fault;  // why the value was refused; empty when it was taken
+};
+// value: the variable's value (nullopt: not set). Unset or empty gives `unset`; anything but a whole number of
+// seconds from `least` to 2147483647 is refused with one line naming the variable, its value (control characters
+// as \xNN) and `what` it sets: "VANTORIX_IDLE=abc: the time a window waits for a key must be a whole number of
+// seconds from 0 (never closed) to 2147483647", where `from` is "0 (never closed)".
+SecondsSetting readSecondsVariable(const std::optional<std::string_view>& value, const char* variable,
+                                   std::int64_t unset, std::int64_t least, std::string_view what,
+                                   std::string_view from);
+
 }  // namespace vx

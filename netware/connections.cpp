@@ -3,6 +3,7 @@
 #include "netware/nw.h"
 #include "platform/files.h"
 #include "platform/netware_layouts.h"
+#include "platform/program_home.h"
 
 namespace vx {
 
@@ -45,9 +46,7 @@ bool NetWare::fileExists(const std::string& path) { return files::exists(path); 
 // the program file is there; otherwise the current directory. The last separator, not the first dot, marks
 // the directory, so a directory whose name holds a dot (~/.local/bin/) keeps its files.
 void NetWare::locateProgramHome(const std::string& programFile) {
-  const std::string path = machine_.executablePath();
-  const std::size_t slash = path.rfind('/');
-  const std::string candidate = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const std::string candidate = executableFolder(machine_.executablePath());
   status_.homeDir = !candidate.empty() && fileExists(candidate + programFile) ? candidate : "./";
   status_.demoMode = !netWareShellLoaded();
 }

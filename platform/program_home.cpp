@@ -29,4 +29,9 @@ HomeChoice chooseHome(const std::optional<std::string>& value) {
   return choice;
 }
 
+std::string executableFolder(const std::string& executablePath) {
+  const std::size_t slash = executablePath.rfind('/');
+  return slash == std::string::npos ? std::string() : executablePath.substr(0, slash + 1);
+}
+
 }  // namespace vx

@@ -15,4 +15,7 @@ struct HomeChoice {
 // and let this user create files in it.
 HomeChoice chooseHome(const std::optional<std::string>& value);
 
+// The folder of an executable's path, up to and including its last '/'; empty when the path holds none.
+std::string executableFolder(const std::string& executablePath);
+
 }  // namespace vx
