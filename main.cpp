@@ -7,7 +7,7 @@
 #include "core/program.h"
 #include "core/startup.h"
 #include "platform/folder_lock.h"
-#include "platform/netware_shell.h"
+#include "platform/network/netware_shell.h"
 #include "platform/program_home.h"
 #include "platform/terminal/terminal_machine.h"
 #include "screen/strip.h"

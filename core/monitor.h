@@ -8,7 +8,7 @@
 
 #include "common/alert.h"
 #include "common/records.h"
-#include "platform/netware_shell.h"
+#include "platform/network/netware_shell.h"
 
 namespace vx {
 

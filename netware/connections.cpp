@@ -2,7 +2,7 @@
 // program's own files live.
 #include "netware/nw.h"
 #include "platform/files.h"
-#include "platform/netware_layouts.h"
+#include "platform/network/netware_layouts.h"
 #include "platform/program_home.h"
 
 namespace vx {

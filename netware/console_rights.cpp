@@ -1,6 +1,6 @@
 // The console rights check made once at start-up.
 #include "netware/nw.h"
-#include "platform/netware_layouts.h"
+#include "platform/network/netware_layouts.h"
 
 namespace vx {
 

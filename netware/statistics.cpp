@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "netware/nw.h"
-#include "platform/netware_layouts.h"
+#include "platform/network/netware_layouts.h"
 
 namespace vx {
 

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "platform/calendar.h"
-#include "platform/netware_description.h"
+#include "platform/network/netware_description.h"
 
 namespace vx::tools {
 

@@ -22,7 +22,7 @@
 #include "common/settings_store.h"
 #include "platform/calendar.h"
 #include "platform/files.h"
-#include "platform/netware_description.h"
+#include "platform/network/netware_description.h"
 #include "tools/day_plots.h"
 #include "tools/gnuplot_script.h"
 #include "tools/plot_arguments.h"

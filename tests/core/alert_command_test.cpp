@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/startup.h"
-#include "platform/netware_shell.h"
+#include "platform/network/netware_shell.h"
 #include "tests/core/monitor_harness.h"
 #include "tests/core/temp_home.h"
 #include "tests/sensors/sensor_fixture.h"

@@ -10,7 +10,7 @@
 
 #include "core/server_panel.h"
 #include "core/startup.h"
-#include "platform/netware_shell.h"
+#include "platform/network/netware_shell.h"
 #include "tests/core/monitor_harness.h"
 #include "tests/core/temp_home.h"
 

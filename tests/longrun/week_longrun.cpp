@@ -13,7 +13,7 @@
 
 #include "common/settings_store.h"
 #include "core/startup.h"
-#include "platform/netware_shell.h"
+#include "platform/network/netware_shell.h"
 #include "sensors/record_lines.h"
 #include "tests/core/monitor_harness.h"
 #include "tests/core/temp_home.h"

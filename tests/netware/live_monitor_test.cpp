@@ -10,7 +10,7 @@
 #include "core/server_panel.h"
 #include "core/startup.h"
 #include "platform/headless/headless_machine.h"
-#include "platform/netware_shell.h"
+#include "platform/network/netware_shell.h"
 #include "tests/netware/netware_test_support.h"
 
 namespace vx {

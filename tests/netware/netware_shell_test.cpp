@@ -1,6 +1,6 @@
 // The emulated shell: its reply bytes, its connection table, and its watch on the description file. The
 // system's own requests drive it, as they do in the program.
-#include "platform/netware_shell.h"
+#include "platform/network/netware_shell.h"
 
 #include <gtest/gtest.h>
 

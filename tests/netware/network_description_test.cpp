@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/netware_description.h"
+#include "platform/network/netware_description.h"
 #include "tests/netware/netware_test_support.h"
 
 namespace vx {

@@ -1,5 +1,5 @@
 // Reply encoders and the described server.
-#include "platform/netware_server.h"
+#include "platform/network/netware_server.h"
 
 #include <algorithm>
 

@@ -27,7 +27,7 @@
 #include <optional>
 
 #include "platform/files.h"
-#include "platform/netware_description.h"
+#include "platform/network/netware_description.h"
 
 #include "platform/visible_text.h"
 

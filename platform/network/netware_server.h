@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/netware_description.h"
-#include "platform/netware_layouts.h"
+#include "platform/network/netware_description.h"
+#include "platform/network/netware_layouts.h"
 
 namespace vx {
 

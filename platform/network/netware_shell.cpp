@@ -1,12 +1,12 @@
 // The emulated NetWare shell: its INT 21h services, the connection table and the watch on the description.
-#include "platform/netware_shell.h"
+#include "platform/network/netware_shell.h"
 
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/netware_layouts.h"
+#include "platform/network/netware_layouts.h"
 
 namespace vx {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/machine.h"
-#include "platform/netware_description.h"
-#include "platform/netware_server.h"
+#include "platform/network/netware_description.h"
+#include "platform/network/netware_server.h"
 
 namespace vx {
 
