@@ -1,6 +1,7 @@
 # The two commands: `make run` and `make test`.
 BUILD_DEPS := cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev \
-              libncurses-dev libtomlplusplus-dev tmux monitoring-plugins-basic gnuplot-nox
+              libncurses-dev libtomlplusplus-dev tmux monitoring-plugins-basic gnuplot-nox \
+              libcurl4-openssl-dev nlohmann-json3-dev prometheus prometheus-node-exporter
 PROGRAM_DIR := build/vantorix
 PREFIX ?= /opt/vantorix
 

@@ -5,6 +5,7 @@
 
 #include "common/alert.h"
 #include "common/numbers.h"
+#include "common/volume_row.h"
 #include "screen/strip.h"
 
 namespace vx {
@@ -95,23 +96,26 @@ int drawVolume(PanelOutput out, const PanelFigures& f, const VolumeInfo& vol, in
   pageText(out, R + 1, column + offset, kNameRestAttr, name);
   drawStrip(out.screen, R + 4, column, 12, StripState::kNormal);
 
+  // Byte counts in double: volumes of 2 GB and more show their full figure, or its short form where the row's
+  // figures do not fit the block.
+  const double freeMb = megabytes(vol.freeBlocks, vol.blockSize);
+  const double totalMb = megabytes(vol.totalBlocks, vol.blockSize);
+  const auto entries = [&](std::int32_t n) { return netWare3 ? std::nullopt : std::optional<std::int64_t>(n); };
+  const VolumeRowText freeRow = volumeRowText(entries(vol.freeDirEntries), freeMb);
+  const VolumeRowText totalRow = volumeRowText(entries(vol.totalDirEntries), totalMb);
   if (netWare3) {
-    out.screen.printAt(R + 2, column, kFigureAttr, " --");
-    out.screen.printAt(R + 3, column, kFigureAttr, " --");
+    out.screen.printAt(R + 2, column, kFigureAttr, freeRow.entries);
+    out.screen.printAt(R + 3, column, kFigureAttr, totalRow.entries);
   } else {
-    consoleText(out, R + 2, column, kFigureAttr, formatPicture(vol.freeDirEntries, Picture::Int5Blank));
-    consoleText(out, R + 3, column, kFigureAttr, formatPicture(vol.totalDirEntries, Picture::Int5Blank));
+    consoleText(out, R + 2, column, kFigureAttr, freeRow.entries);
+    consoleText(out, R + 3, column, kFigureAttr, totalRow.entries);
     breaches += judgeHalf(out.screen, R + 4, column, vol.freeDirEntries, vol.totalDirEntries, s.dirEntriesAlarm,
                           s.dirEntriesWarning, what + " directory entries", items);
   }
 
-  // Byte counts in double: volumes of 2 GB and more show their full figure.
-  const double freeMb = megabytes(vol.freeBlocks, vol.blockSize);
-  const double totalMb = megabytes(vol.totalBlocks, vol.blockSize);
-  const Picture picture = netWare3 ? Picture::Thousands9 : Picture::Fixed6;
   const int mbColumn = netWare3 ? column + 3 : column + 6;
-  consoleText(out, R + 2, mbColumn, kFigureAttr, formatPicture(freeMb, picture));
-  consoleText(out, R + 3, mbColumn, kFigureAttr, formatPicture(totalMb, picture));
+  consoleText(out, R + 2, mbColumn, kFigureAttr, freeRow.space);
+  consoleText(out, R + 3, mbColumn, kFigureAttr, totalRow.space);
   breaches += judgeHalf(out.screen, R + 4, column + 6, vol.freeBlocks, vol.totalBlocks, s.diskSpaceAlarm, s.diskSpaceWarning,
                         what + " disk space", items);
   return breaches;

@@ -1,4 +1,4 @@
-# The Debian package (make package): the program folder in /usr/lib/vantorix, where Debian puts a program's
+# The Debian package (make package): vxcollect in /usr/bin, the program folder in /usr/lib/vantorix, where Debian puts a program's
 # own executables and the files they read beside them (/opt is left to software that is not packaged), the
 # commands vantorix and vxplot on the PATH as links into it, the manual pages, and the README, the examples
 # (a network description, a sensor set, an alert command), the copyright file and changelog where Debian keeps
@@ -13,7 +13,7 @@ set(VANTORIX_PACKAGE_STAGE ${CMAKE_BINARY_DIR}/package-files)
 # so the same sources always give the same package.
 find_program(VANTORIX_GZIP gzip REQUIRED)
 set(VANTORIX_PACKAGE_COMPRESSED)
-foreach(pair "dist/vantorix.1;vantorix.1.gz" "dist/vxplot.1;vxplot.1.gz"
+foreach(pair "dist/vantorix.1;vantorix.1.gz" "dist/vxplot.1;vxplot.1.gz" "dist/vxcollect.1;vxcollect.1.gz"
              "dist/vantorix-description.5;vantorix-description.5.gz" "dist/debian/changelog;changelog.Debian.gz")
   list(GET pair 0 source)
   list(GET pair 1 target)
@@ -39,12 +39,15 @@ install(FILES ${VANTORIX_HOME}/VANTORIX.MNU ${VANTORIX_HOME}/VANTORIX.HLP
 install(PROGRAMS dist/vantorix.sh DESTINATION ${VANTORIX_PACKAGE_FOLDER}/bin RENAME vantorix ${component})
 install(PROGRAMS dist/vantorix.sh DESTINATION ${VANTORIX_PACKAGE_FOLDER}/bin RENAME vxplot ${component})
 install(FILES ${VANTORIX_PACKAGE_STAGE}/bin/vantorix ${VANTORIX_PACKAGE_STAGE}/bin/vxplot DESTINATION bin ${component})
+# vxcollect keeps nothing beside itself: it goes straight onto the PATH.
+install(TARGETS vxcollect RUNTIME DESTINATION bin ${component})
 install(FILES ${VANTORIX_PACKAGE_STAGE}/vantorix.1.gz ${VANTORIX_PACKAGE_STAGE}/vxplot.1.gz
-        DESTINATION share/man/man1 ${component})
+        ${VANTORIX_PACKAGE_STAGE}/vxcollect.1.gz DESTINATION share/man/man1 ${component})
 install(FILES ${VANTORIX_PACKAGE_STAGE}/vantorix-description.5.gz DESTINATION share/man/man5 ${component})
 install(FILES dist/debian/copyright ${VANTORIX_PACKAGE_STAGE}/changelog.Debian.gz README.md
         DESTINATION share/doc/vantorix ${component})
-install(FILES data/network.toml dist/examples/SENSORS.CFG DESTINATION share/doc/vantorix/examples ${component})
+install(FILES data/network.toml dist/examples/SENSORS.CFG dist/examples/collect.toml dist/examples/vxcollect.service
+        DESTINATION share/doc/vantorix/examples ${component})
 install(PROGRAMS dist/examples/alert-log DESTINATION share/doc/vantorix/examples ${component})
 
 set(CPACK_GENERATOR DEB)

@@ -12,6 +12,8 @@ constexpr std::uint8_t kFileServerInformation = layouts::kFileServerInformation;
 constexpr std::size_t kServerNameOffset = 0;
 constexpr std::size_t kServerNameSize = 48;
 constexpr std::size_t kVersionOffset = 48;
+// A server of today: 32-bit volume figures, its utilization and directory entries read as from NetWare 2.
+constexpr std::uint8_t kTodaysVersion = 5;
 }  // namespace
 
 // INT 21h AX=F000h: set preferred connection ID (DL). DS = ES = 0 in the image; nothing returned is used.
@@ -37,6 +39,7 @@ std::string NetWare::getServerName() {
 
 bool NetWare::isNetWare3() {
   const ServerReply r = serverRequest(kFileServerInformation, layouts::kFileServerInformationArea);
+  wideVolumes_ = r.completionCode == 0 && r.reply[kVersionOffset] == kTodaysVersion;
   return r.completionCode == 0 && r.reply[kVersionOffset] == 3;
 }
 

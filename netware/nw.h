@@ -36,6 +36,8 @@ class NetWare {
   void setPreferredConnection(int connection);
   int getPreferredConnection();
   std::string getServerName();
+  // Asks the server its version. True for NetWare 3 (the panel's dashes and thousands); a server of today
+  // (version 5) answers false here, as NetWare 2 does, but its volumes are asked with the 32-bit request.
   bool isNetWare3();
   bool fileExists(const std::string& path);
   // Sets homeDir and demoMode of the program.
@@ -44,7 +46,8 @@ class NetWare {
   int getCpuUtilization();
   std::int32_t getConnectionsInUse();
   int getVolumeStats(VolumeTable& volumes);
-  // The same for a server whose version the caller has asked already (a turn asks it once).
+  // The same for a server whose version the caller has asked already (a turn asks it once): NetWare 3 and a
+  // server of today, as the last version answer told, take the 32-bit request.
   int getVolumeStats(VolumeTable& volumes, bool netWare3);
   bool hasConsoleRights();
 
@@ -53,7 +56,8 @@ class NetWare {
   ServerReply exchange(std::uint8_t subfunction, std::uint16_t replySize, bool longForm);
 
   Machine& machine_;
-  SharedStatus& status_;  // locateProgramHome sets the home directory and the mode
+  SharedStatus& status_;
+  bool wideVolumes_ = false;  // the last version answer was a server of today's  // locateProgramHome sets the home directory and the mode
 };
 
 }  // namespace vx

@@ -69,7 +69,7 @@ int NetWare::getVolumeStats(VolumeTable& volumes, bool netWare3) {
   for (int n = 0; n < 8; ++n) {
     VolumeInfo& volume = volumes[static_cast<std::size_t>(n)];
     const auto number = static_cast<std::uint8_t>(n);
-    if (netWare3) {
+    if (netWare3 || wideVolumes_) {
       std::array<std::uint8_t, v3::kSize> record{};
       if (ncpRequest(v3::kFunction, v3::kSubfunction, number, v3::kSize, record) != 0) return -1;
       const std::span<const std::uint8_t> r(record);

@@ -205,8 +205,8 @@ void readVolume(Reader& r, const toml::table& table, bool netWare3, ConnectionDe
     if (!r.failed() && other.number == v.number)
       r.fail(*table.get("number"), "volume " + std::to_string(v.number) + " is described twice");
   v.name = r.name(table, "name", kVolumeNameMax, line);
-  // Any version but 3 answers the 16-bit request. The 32-bit figures of version 3 land in the system's
-  // signed 32-bit volume record, so they stop at its largest value.
+  // Versions 3 and 5 (a server of today) answer the 32-bit request, any other version the 16-bit one. The
+  // 32-bit figures land in the system's signed 32-bit volume record, so they stop at its largest value.
   const std::int64_t high = netWare3 ? kLargestSigned32 : 0xFFFFLL;
   const auto count = [&](std::string_view key, std::uint32_t& out) {
     if (auto n = r.integer(table, key, 0, high, true, line)) out = static_cast<std::uint32_t>(*n);
@@ -229,7 +229,7 @@ void readVolume(Reader& r, const toml::table& table, bool netWare3, ConnectionDe
   } else {
     for (std::string_view key : {std::string_view("purgeable_blocks"), std::string_view("sectors_per_block")})
       if (const toml::node* node = table.get(key))
-        r.fail(*node, "\"" + std::string(key) + "\" is for version 3 servers only");
+        r.fail(*node, "\"" + std::string(key) + "\" is for version 3 and 5 servers only");
   }
   c.volumes.push_back(std::move(v));
 }
@@ -256,7 +256,7 @@ void readConnection(Reader& r, const toml::table& table, NetworkDescription& net
       r.fail(*volumes, "\"volume\" must be written as [[connection.volume]] tables");
     } else {
       for (const toml::node& v : *list)
-        if (!r.failed()) readVolume(r, *v.as_table(), c.version == 3, c);
+        if (!r.failed()) readVolume(r, *v.as_table(), c.version == 3 || c.version == 5, c);
     }
   }
   network.connections.push_back(std::move(c));

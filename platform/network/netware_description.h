@@ -5,7 +5,8 @@
 //   [[connection]]                  one per connection of the shell's table
 //   number = 1                      1 to 8, each at most once
 //   server = "FS1"                  up to 47 printable characters
-//   version = 3                     the NetWare version byte; 3 selects the 32-bit volume reply
+//   version = 3                     the NetWare version byte; 3 and 5 (a server of today) select the 32-bit
+//                                   volume reply
 //   connections_in_use = 12         0 to 65535
 //   utilization = 40                0 to 255, or a list answered in turn, one value per request
 //   console_rights = true           optional, default true
@@ -15,9 +16,9 @@
 //     number = 0                    0 to 7, each at most once per server
 //     name = "SYS"                  1 to 15 printable characters
 //     total_blocks, free_blocks, total_dir_entries, free_dir_entries
-//                                   0 to 65535, or 0 to 2147483647 on a version 3 server
-//     purgeable_blocks = 0          version 3 only, default 0; free plus purgeable at most 2147483647
-//     sectors_per_block = 8         version 3 only, 1 to 255, default 8
+//                                   0 to 65535, or 0 to 2147483647 on a version 3 or 5 server
+//     purgeable_blocks = 0          versions 3 and 5 only, default 0; free plus purgeable at most 2147483647
+//     sectors_per_block = 8         versions 3 and 5 only, 1 to 255, default 8
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -107,8 +107,9 @@ TEST(ServerPanel, FiguresAndLabelsSitInTheirColumns) {
   EXPECT_EQ(page.rowText(3).substr(15, 12), "    SYS     ");
   EXPECT_EQ(page.rowText(4).substr(15, 12), " 1234  12.29");
   EXPECT_EQ(page.rowText(5).substr(15, 12), " 7572 102.40");
-  EXPECT_EQ(page.rowText(4).substr(28, 13), "    5 %2457.6");  // the overflow mark pushes the figure right
-  EXPECT_EQ(page.rowText(4).substr(41, 1), "0");
+  // 2,457.60 MB is too wide for its six columns: the row goes short and the block beside stays clear.
+  EXPECT_EQ(page.rowText(4).substr(28, 13), "    5  2.46G ");
+  EXPECT_EQ(page.rowText(5).substr(28, 13), "   10  4.10G ");
   for (int c = 2; c <= 14; ++c) {
     EXPECT_EQ(page.cell(3, c).attr, 0x31) << c;
     EXPECT_EQ(page.cell(4, c).attr, 0x70) << c;  // black on light grey

@@ -131,6 +131,29 @@ TEST(LiveMonitor, FiveConnectionsShowTheFourLowestWithLiveFigures) {
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(page.rowText(row).find("NEVER"), std::string::npos);
 }
 
+TEST(LiveMonitor, AServerOfTodayShowsItsUtilizationDirectoryEntriesAndLargeVolumesInShortForm) {
+  LiveProgram live(connectionText(1, "TODAY", 5, 12, "37",
+                                  "  [[connection.volume]]\n  number = 0\n  name = \"ROOT\"\n"
+                                  "  total_blocks = 2000000\n  free_blocks = 900000\n  sectors_per_block = 8\n"
+                                  "  total_dir_entries = 120000000\n  free_dir_entries = 98200000\n" +
+                                      volumeText(1, "SMALL", 1000, 500, 100, 50)));
+  ASSERT_EQ(live.loadFault, "");
+  const auto exit = live.run("", [&](int wait) {
+    if (wait == 2) live.m.type(kAltX);
+  });
+  ASSERT_TRUE(exit.has_value());
+  ASSERT_EQ(live.pages.size(), 2u);
+  const TextPage& page = live.pages[1];
+  EXPECT_EQ(textAt(page, 3, 2, 13), "TODAY      12");
+  EXPECT_EQ(textAt(page, 4, 2, 9), " Util: 37");
+  EXPECT_EQ(textAt(page, 5, 2, 9), "  Avg: 37");
+  EXPECT_EQ(textAt(page, 3, 16, 12), "    ROOT    ");
+  EXPECT_EQ(textAt(page, 4, 16, 12), "98.2M  3.69G");
+  EXPECT_EQ(textAt(page, 5, 16, 12), " 120M  8.19G");
+  EXPECT_EQ(textAt(page, 4, 29, 12), "   50   2.05") << "a volume that fits keeps its exact figures";
+  EXPECT_EQ(textAt(page, 5, 29, 12), "  100   4.10");
+}
+
 // A change of the description is read once the file has held still across one check (a second apart): a
 // change made at one wait shows on the page noted two waits later.
 TEST(LiveMonitor, AServerGoingDownKeepsItsSlot) {

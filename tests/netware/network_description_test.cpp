@@ -163,8 +163,8 @@ TEST(NetworkDescription, FaultsNameTheFileAndTheLine) {
       {volume("free_blocks", "free_blocks = 2147483000", "purgeable_blocks = 648\n", 3),
        "net.toml:14: free plus purgeable blocks are 2147483648, more than 2147483647"},
       {volume("free_dir_entries", ""), "net.toml:7: missing \"free_dir_entries\""},
-      {volume("", "", "purgeable_blocks = 1\n"), "net.toml:14: \"purgeable_blocks\" is for version 3 servers only"},
-      {volume("", "", "sectors_per_block = 8\n", 4), "net.toml:14: \"sectors_per_block\" is for version 3 servers only"},
+      {volume("", "", "purgeable_blocks = 1\n"), "net.toml:14: \"purgeable_blocks\" is for version 3 and 5 servers only"},
+      {volume("", "", "sectors_per_block = 8\n", 4), "net.toml:14: \"sectors_per_block\" is for version 3 and 5 servers only"},
       {volume("", "", "sectors_per_block = 0\n", 3), "net.toml:14: \"sectors_per_block\" is 0, outside 1 to 255"},
       {volume("", "", "[[connection.volume]]\nnumber = 0\n"), "net.toml:15: volume 0 is described twice"},
   };
@@ -179,6 +179,14 @@ TEST(NetworkDescription, FaultsNameTheFileAndTheLine) {
   EXPECT_TRUE(parseNetworkDescription(volume(), "net.toml").ok());
   EXPECT_TRUE(parseNetworkDescription(volume("free_blocks", "free_blocks = 2147483000", "purgeable_blocks = 647\n", 3),
                                       "net.toml").ok());
+  // A server of today takes the 32-bit figures too; version 4 stays 16-bit.
+  EXPECT_TRUE(parseNetworkDescription(volume("total_dir_entries", "total_dir_entries = 2147483647",
+                                             "purgeable_blocks = 7\nsectors_per_block = 255\n", 5),
+                                      "net.toml").ok());
+  EXPECT_EQ(parseNetworkDescription(volume("total_blocks", "total_blocks = 2147483648", "", 5), "net.toml").fault,
+            "net.toml:10: \"total_blocks\" is 2147483648, outside 0 to 2147483647");
+  EXPECT_EQ(parseNetworkDescription(volume("total_blocks", "total_blocks = 65536", "", 4), "net.toml").fault,
+            "net.toml:10: \"total_blocks\" is 65536, outside 0 to 65535");
 }
 
 TEST(NetworkDescription, DeepNestingIsRefusedWithItsLineBeforeTheParserSeesIt) {
