@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <set>
@@ -142,7 +143,7 @@ std::vector<PrometheusFigures> askPrometheus(const std::string& url, const std::
     mounts.insert(s.mountPoints.begin(), s.mountPoints.end());
   }
   const std::string which = "instance=~\"" + alternatives(instances) + "\"";
-  const std::string where = which + ",mountpoint=~\"" + alternatives({mounts.begin(), mounts.end()}) + "\"";
+  const std::string where = which + ",mountpoint=~\"" + alternatives(std::vector<std::string>(mounts.begin(), mounts.end())) + "\"";
   bool answers = true;
   const auto ask = [&](const std::string& promql) -> QueryAnswer {
     QueryAnswer a;

@@ -1,6 +1,7 @@
 #pragma once
 // Figures from a Prometheus server that scrapes the node exporter: the queries of one round (one per figure for
 // all the servers it answers for) and the reading of its answers.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>

@@ -1,6 +1,7 @@
 // One round of vxcollect.
 #include "tools/collect_round.h"
 
+#include <algorithm>
 #include <map>
 
 namespace vx::collect {

@@ -1,5 +1,6 @@
 #pragma once
 // One round of vxcollect: every configured server's figures, from this machine or its Prometheus server.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>

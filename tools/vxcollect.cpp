@@ -1,6 +1,7 @@
 // vxcollect: writes the network description from real servers, round after round.
 #include <curl/curl.h>
 
+#include <cerrno>
 #include <csignal>
 #include <ctime>
 #include <iostream>
@@ -39,7 +40,7 @@ bool endSignalWithin(const sigset_t& ends, int seconds) {
   }
 }
 
-bool endSignalPending(const sigset_t& ends) {
+bool endSignalPending() {
   sigset_t pending;
   sigpending(&pending);
   return sigismember(&pending, SIGINT) == 1 || sigismember(&pending, SIGTERM) == 1;
@@ -96,7 +97,7 @@ int main(int argc, char** argv) {
       lastNotes = text;
     }
     if (o.once) break;
-    stop = endSignalPending(ends) || endSignalWithin(ends, o.everySeconds);
+    stop = endSignalPending() || endSignalWithin(ends, o.everySeconds);
   }
   curl_global_cleanup();
   return o.once ? status : 0;

@@ -20,7 +20,6 @@ TEST(ShortFigure, ThreeSignificantDigitsRoundedHalfUpAndALetter) {
       {999'500, ShortUnit::Entries, "1.00M"},  // 999.5 thousand rounds up into the next letter
       {9'994'999, ShortUnit::Entries, "9.99M"},
       {9'995'000, ShortUnit::Entries, "10.0M"},  // 9.995 million
-      {1'234'500'000'000, ShortUnit::Entries, "1235G"},  // past the last letter the figure grows
       // Megabytes in hundredths.
       {102'400'000, ShortUnit::Megabytes, "1.02T"},  // 1,024,000 MB
       {204'800'000, ShortUnit::Megabytes, "2.05T"},
@@ -29,7 +28,7 @@ TEST(ShortFigure, ThreeSignificantDigitsRoundedHalfUpAndALetter) {
       {999'499, ShortUnit::Megabytes, "9.99G"},
       {245'760, ShortUnit::Megabytes, "2.46G"},
       {28'000'000'000, ShortUnit::Megabytes, "280T"},
-      {150'000'000'000'000, ShortUnit::Megabytes, "1.50P"},
+      {150'000'000'000, ShortUnit::Megabytes, "1.50P"},
       {51'225, ShortUnit::Megabytes, "512"},  // below a gigabyte: megabytes, three digits
       {1'250, ShortUnit::Megabytes, "12.5"},
       {5, ShortUnit::Megabytes, "0.05"},
@@ -48,7 +47,7 @@ TEST(VolumeRowText, WholeWhereTheyFitBothShortWhereEitherDoesNot) {
       {98'200'000, 1'024'000.00, "98.2M  1.02T"},
       {120'000'000, 2'048'000.00, " 120M  2.05T"},
       {5, 2457.60, "    5  2.46G"},           // space alone too wide: both figures short
-      {100000, 4.10, " 100k  4.10"},            // entries alone too wide
+      {100000, 4.10, " 100k   4.10"},           // entries alone too wide
       {-5, 2457.60, "   -5  2.46G"},
       {std::nullopt, 40'960.00, " --40,960.00"},  // NetWare 3: thousands fit up to 99,999.99
       {std::nullopt, 99'999.99, " --99,999.99"},

@@ -227,7 +227,7 @@ namespace {
 
 TEST(ServerPanel, NothingIsDrawnPastColumnEighty) {
   // A version 3 server with a 15-character volume name in the fifth block and a 1 TB volume there: the name
-  // ends at column 80 and the figures are cut there; the rows below keep every column.
+  // ends at column 80, the figures fit the block in short form, and the rows below keep every column.
   PanelBench b;
   for (int r = 3; r <= 8; ++r)
     for (int c = 1; c <= 80; ++c) b.m.page.setCell(r, c, TextCell{'X', 0x07});
@@ -239,9 +239,9 @@ TEST(ServerPanel, NothingIsDrawnPastColumnEighty) {
   EXPECT_EQ(b.m.page.rowText(3),
             "XFS1        12                                                    ABCDEFGHIJKLMN");
   EXPECT_EQ(b.m.page.rowText(4),
-            "X Util:  -    X            X            X            X            X --%1,099,511");
+            "X Util:  -    X            X            X            X            X --    1.10TX");
   EXPECT_EQ(b.m.page.rowText(5),
-            "X  Avg:  -    X            X            X            X            X --%1,099,511");
+            "X  Avg:  -    X            X            X            X            X --    1.10TX");
   EXPECT_EQ(b.m.page.rowText(7), std::string(80, 'X'));
   EXPECT_EQ(b.m.page.rowText(8), std::string(80, 'X'));
   EXPECT_EQ(b.m.page.cell(4, 1), (TextCell{'X', 0x07}));

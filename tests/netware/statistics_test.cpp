@@ -53,7 +53,7 @@ TEST(NwServerInformation, NameVersionAndConnectionsFromTheReply) {
   EXPECT_EQ(f.p.nw.getConnectionsInUse(), 65534) << "never negative";
 
   struct Case { std::uint8_t code; std::uint8_t version; bool netWare3; };
-  for (const Case& c : std::vector<Case>{{0, 3, true}, {0, 2, false}, {0, 4, false}, {0xFF, 3, false}}) {
+  for (const Case& c : std::vector<Case>{{0, 3, true}, {0, 2, false}, {0, 4, false}, {0, 5, false}, {0xFF, 3, false}}) {
     Reply r = serverInformation(c.version);
     r.code = c.code;
     f.shell.e3[0x11] = r;
@@ -124,6 +124,27 @@ TEST(NwVolumeStats, NetWare3BlockSizesAndPurgeableBlocks) {
   EXPECT_EQ(static_cast<std::uint32_t>(t[7].freeBlocks), 0x90000000u) << "a 32-bit sum";
   EXPECT_EQ(f.shell.requests[1], (std::vector<std::uint8_t>{0x00, 0x02, 0x2C, 0x00}));
   EXPECT_EQ(f.shell.calls[1].dx, 46);
+}
+
+TEST(NwVolumeStats, AServerOfTodayIsNotNetWare3ButTakesThe32BitRequest) {
+  Fixture f;
+  f.shell.e3[0x11] = serverInformation(5);
+  f.shell.ncp[{0x16, 0}] = v3Volume("ROOT", {0xFF, 0xFF, 0xFF, 0x7F}, {0x00, 0x00, 0x00, 0x10}, {0, 0, 0, 0}, 255);
+  f.shell.ncp[{0x17, 0}] = v2Volume("NOT16", {0, 1}, {0, 1}, {0, 1}, {0, 1});
+  VolumeTable t{};
+  EXPECT_FALSE(f.p.nw.isNetWare3()) << "its utilization is read and its directory entries shown";
+  EXPECT_EQ(f.p.nw.getVolumeStats(t, false), -1);
+  EXPECT_EQ(nameOf(t[0]), "ROOT            ");
+  EXPECT_EQ(t[0].totalBlocks, 0x7FFFFFFF);
+  EXPECT_EQ(t[0].freeBlocks, 0x10000000);
+  EXPECT_EQ(t[0].totalDirEntries, 10000);
+  EXPECT_EQ(t[0].freeDirEntries, 1000);
+  EXPECT_EQ(t[0].blockSize, 130560);
+  // Version 4 keeps the 16-bit request.
+  f.shell.e3[0x11] = serverInformation(4);
+  EXPECT_FALSE(f.p.nw.isNetWare3());
+  f.p.nw.getVolumeStats(t, false);
+  EXPECT_EQ(nameOf(t[0]), "NOT16           ");
 }
 
 TEST(NwVolumeStats, AFailedVersionRequestMeansTheNetWare2Request) {

@@ -46,7 +46,7 @@ TEST(CollectDescription, VolumeNamesAreTheLastPartInCapitalsShortAndUnique) {
                          "/media/caf\xC3\xA9,1"}),
             (std::vector<std::string>{"ROOT", "SRV", "HOME", "POSTGRESQL-DATA", "DATA", "DATA2", "DATA3", "CAF___1"}));
   EXPECT_EQ(volumeNames({"/a/fifteen_chars_xx", "/b/fifteen_chars_xx"}),
-            (std::vector<std::string>{"FIFTEEN_CHARS_X", "FIFTEEN_CHARS2"}));
+            (std::vector<std::string>{"FIFTEEN_CHARS_X", "FIFTEEN_CHARS_2"}));
 }
 
 TEST(CollectDescription, TheWrittenTextIsReadByTheMonitorsOwnReader) {

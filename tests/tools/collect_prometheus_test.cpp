@@ -61,8 +61,10 @@ struct RecordedPrometheus {
         reason = "Connection timed out after 2001 milliseconds";
         return std::nullopt;
       }
-      for (const auto& [metric, body] : byMetric)
-        if (url.find("query=" + metric) != std::string::npos) return body;
+      // The query's first word, up to the escaped brace or blank after it.
+      const std::size_t from = url.find("query=") + 6;
+      const std::string word = url.substr(from, url.find('%', from) - from);
+      if (const auto it = byMetric.find(word); it != byMetric.end()) return it->second;
       return std::string(R"({"status":"success","data":{"resultType":"vector","result":[]}})");
     };
   }
