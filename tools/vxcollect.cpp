@@ -51,7 +51,7 @@ bool endSignalPending() {
 int main(int argc, char** argv) {
   const Options o = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (!o.fault.empty()) {
-    std::cerr << "vxcollect: " << o.fault << "\n" << kUsage;
+    std::cerr << "vxcollect: " << o.fault << " (vxcollect --help shows the usage)\n";
     return 2;
   }
   if (o.help) {

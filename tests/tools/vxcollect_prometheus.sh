@@ -66,7 +66,8 @@ rate_there() {
   curl -s --max-time 2 "$prometheus_url/api/v1/query" \
     --data-urlencode 'query=rate(node_cpu_seconds_total{mode="idle"}[1m])' | grep -q '"value"'
 }
-within 90 test "$(up_value)" = 1 || fail "Prometheus never scraped the node exporter"
+scraped() { test "$(up_value)" = 1; }
+within 90 scraped || fail "Prometheus never scraped the node exporter"
 within 60 rate_there || fail "no processor rate after a minute"
 
 cat >"$work/collect.toml" <<END
