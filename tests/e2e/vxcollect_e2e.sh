@@ -19,6 +19,7 @@ volumes = ["/"]
 END
 "$vxcollect" --config "$work/collect.toml" --out "$work/net.toml" --every 1 2>"$work/vxcollect.log" &
 collector=$!
+trap 'kill "$collector" 2>/dev/null; e2e_cleanup' EXIT
 within 30 test -s "$work/net.toml" || fail "vxcollect wrote no description: $(cat "$work/vxcollect.log")"
 
 tmx new-session -d -s vx -x 80 -y 25 "env PS1='vx\$ ' sh" || fail "tmux did not start"
@@ -33,10 +34,11 @@ wait_for_re "^  Util: *[0-9]{1,3} +$short" 30
 wait_for_re "^   Avg: *[0-9]{1,3} +$short" 30
 # Rounds go on under the running monitor.
 before=$(stat -c %Y "$work/net.toml")
-within 30 test "$(stat -c %Y "$work/net.toml")" != "$before" || fail "the description was not written again"
+written_again() { [ "$(stat -c %Y "$work/net.toml")" != "$before" ]; }
+within 30 written_again || fail "the description was not written again"
 
 tmx send-keys -t vx M-x
-wait_for_re 'vx\$ $' 30
+wait_for_re '^vx\$ *$' 30
 kill -TERM "$collector"
 wait "$collector"
 status=$?
