@@ -65,7 +65,9 @@ for f in /usr/lib/vantorix/vantorix /usr/lib/vantorix/vxplot /usr/lib/vantorix/V
          /usr/bin/vantorix /usr/bin/vxplot /usr/share/man/man1/vantorix.1.gz /usr/share/doc/vantorix/copyright \
          /usr/share/doc/vantorix/changelog.Debian.gz /usr/share/doc/vantorix/README.md \
          /usr/share/doc/vantorix/examples/network.toml /usr/share/doc/vantorix/examples/SENSORS.CFG \
-         /usr/share/doc/vantorix/examples/alert-log /usr/share/man/man5/vantorix-description.5.gz; do
+         /usr/share/doc/vantorix/examples/alert-log /usr/share/man/man5/vantorix-description.5.gz \
+         /usr/bin/vxcollect /usr/share/man/man1/vxcollect.1.gz /usr/share/doc/vantorix/examples/collect.toml \
+         /usr/share/doc/vantorix/examples/vxcollect.service; do
   printf '%s\n' "${files[@]}" | grep -qx -- "$f" || fail "the package does not hold $f"
 done
 grep -q '^License: Expat' /usr/share/doc/vantorix/copyright || fail "the copyright file names no licence"
@@ -73,12 +75,16 @@ grep -q '^License: Expat' /usr/share/doc/vantorix/copyright || fail "the copyrig
 # relocations bound at start. Control-flow protection is compiled in (-fcf-protection) but cannot show: this
 # distribution's own start files carry no such mark, so no program linked here is marked, and the check of it
 # is left out.
-for binary in /usr/lib/vantorix/vantorix /usr/lib/vantorix/vxplot; do
+for binary in /usr/lib/vantorix/vantorix /usr/lib/vantorix/vxplot /usr/bin/vxcollect; do
   hardening-check --nocfprotection "$binary" >"$work/hardening.log" 2>&1 ||
     { cat "$work/hardening.log"; fail "hardening-check: $binary"; }
 done
 depends=$(dpkg-query -W -f='${Depends}' vantorix)
 grep -q 'libncursesw6' <<<"$depends" || fail "no dependency on the ncurses library: $depends"
+grep -q 'libcurl4' <<<"$depends" || fail "no dependency on the HTTP library of vxcollect: $depends"
+# The systemd unit is shipped as an example only: nothing enables it.
+[ ! -e /etc/systemd/system/vxcollect.service ] && [ ! -e /lib/systemd/system/vxcollect.service ] ||
+  fail "the package installed vxcollect's unit as a service"
 [ "$(dpkg-query -W -f='${Recommends}' vantorix)" = "monitoring-plugins-basic, gnuplot-nox" ] || fail "recommends: $(dpkg-query -W -f='${Recommends}' vantorix)"
 
 # A new ordinary user, with a login shell and a home of its own.
@@ -158,6 +164,8 @@ grep -q 'vantorix-description(5)' "$work/man" || fail "man vantorix does not poi
 as "$first" "MANPAGER=cat man 5 vantorix-description" 2>/dev/null >"$work/man" || true
 grep -q 'connections_in_use' "$work/man" || fail "man 5 vantorix-description does not show the page"
 as "$first" "man -w vxplot" >/dev/null 2>&1 || fail "man does not find vxplot"
+as "$first" "MANPAGER=cat man vxcollect" 2>/dev/null >"$work/man" || true
+grep -q 'connections_query' "$work/man" || fail "man vxcollect does not show the page"
 
 step "live mode from the example description, with the example sensors"
 # The quick start: the example description shows its servers, the example sensor set its titles.
@@ -168,6 +176,19 @@ as "$first" "tmux -f /dev/null -L vxpkg new-session -d -s vx -x 80 -y 25 'NWSHEL
 for text in ACCOUNTS ENGINEER PRINTING "ROOT DISK" LOAD; do wait_pane "$first" "$text"; done
 if pane "$first" | grep -q "Press Esc to start"; then fail "the example description started demo mode"; fi
 runuser -u "$first" -- tmux -f /dev/null -L vxpkg send-keys -t vx M-x
+
+step "this machine watched in two commands, from the package"
+# As README says: vxcollect on the example configuration in the background, then the monitor on what it writes.
+runuser -u "$first" -- tmux -f /dev/null -L vxpkg kill-server >/dev/null 2>&1 || true
+as "$first" "tmux -f /dev/null -L vxpkg new-session -d -s vx -x 80 -y 25"
+runuser -u "$first" -- tmux -f /dev/null -L vxpkg send-keys -t vx \
+  "vxcollect --config $examples/collect.toml --out net.toml & sleep 3; NWSHELL=net.toml vantorix" Enter
+wait_pane "$first" "ROOT"
+pane "$first" | grep -qE '^ FS1 +[0-9]+ +ROOT' || { pane "$first"; fail "this machine's panel does not show as FS1"; }
+pane "$first" | grep -qE '^  Util: *[0-9]{1,3} ' || { pane "$first"; fail "this machine's utilization does not show"; }
+runuser -u "$first" -- tmux -f /dev/null -L vxpkg send-keys -t vx M-x
+runuser -u "$first" -- tmux -f /dev/null -L vxpkg send-keys -t vx 'kill %1; wait %1; echo collector=$?' Enter
+wait_pane "$first" "collector=0"
 
 step "second user"
 second=$(new_user b)
