@@ -131,6 +131,17 @@ TEST_F(RecorderTest, SensorRunRecordsTheUtilizationLineAndEveryFourthRunTheVolum
   EXPECT_EQ(readFile("121292.CPU").size(), 8 * cpuLine.size());
 }
 
+TEST_F(RecorderTest, AVolumeThePanelShowsInShortFormIsRecordedWithItsExactFigures) {
+  m.setTime(2026, 12, 14, 10, 15, 30);
+  addServer(*p, "TODAY", 40, 1, 12);
+  VolumeTable volumes{};
+  volumes[0] = volume("ROOT", 98'200'000, 900'000, 4096);  // "98.2M  3.69G" on the panel
+  p->recorder.noteServerTurn(1, volumes, false);
+  p->status.recordingOn = true;
+  for (int run = 1; run <= 4; ++run) p->sensors.runSensors(true);
+  EXPECT_EQ(readFile("121426.VOL"), "\"12-14-2026\",\"10:15:30\",TODAY, 12 ,ROOT, 98200000 , 3686.4 \r\n");
+}
+
 TEST_F(RecorderTest, ThreeServersEachWithItsOwnVolumesAndVersion) {
   m.setTime(1992, 12, 12, 23, 0, 0);
   addServer(*p, "FS1", 92, 4, 5);
