@@ -193,6 +193,7 @@ TEST(Presenter, WithoutColoursReverseAndBoldAloneAndNoColourParameter) {
   const Case cases[] = {
       {"the blue screen", 0x17, false, false},
       {"title bar, menu, dialog, figures: black on light grey", 0x70, true, false},
+      {"a hot letter of the title bar or a menu: red on light grey", 0x74, true, true},
       {"the chosen menu item: white on blue", 0x1F, false, true},
       {"a resting name row: blue on cyan", 0x31, true, false},
       {"the busy name row: yellow on cyan", 0x3E, true, true},
