@@ -41,8 +41,9 @@ int main(int argc, char** argv) {
     if (i > 1) tail += ' ';
     tail += argv[i];
   }
-  // Configuration is checked before the terminal is touched.
-  const vx::HomeChoice home = vx::chooseHome(machine.environment("VANTORIX_HOME"));
+  // Configuration is checked before the terminal is touched. The program's folders are worked out once: the lock
+  // below guards the folder the operator's files really go to.
+  const vx::ProgramHome home = vx::workOutHome(machine.environment("VANTORIX_HOME"), machine.executablePath());
   if (!home.fault.empty()) {
     std::fprintf(stderr, "vantorix: %s\n", home.fault.c_str());
     return 1;
@@ -66,9 +67,7 @@ int main(int argc, char** argv) {
   const bool usageOnly = vx::parseOptions(tail).help;
   std::optional<vx::FolderLock> folderLock;
   if (!usageOnly) {
-    // The folder of the program's files: the one VANTORIX_HOME names, else the executable's own.
-    const std::string executables = vx::executableFolder(machine.executablePath());
-    folderLock.emplace(!home.folder.empty() ? home.folder : !executables.empty() ? executables : "./");
+    folderLock.emplace(home.operatorFolder);
     if (!folderLock->fault().empty()) {
       std::fprintf(stderr, "vantorix: %s\n", folderLock->fault().c_str());
       return 1;
@@ -80,7 +79,7 @@ int main(int argc, char** argv) {
       machine,
       [&](vx::Machine& m) {
         vx::Program program(m);
-        vx::startUp(program, tail);
+        vx::startUp(program, tail, home);
       },
       use);
   // A refused change of the network description is told once the normal screen is back.

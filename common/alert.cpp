@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/numbers.h"
+#include "platform/visible_text.h"
 
 namespace vx {
 
@@ -59,20 +60,7 @@ std::string alertRatio(double ratio) {
   return text;
 }
 
-std::string alertName(std::string_view name) {
-  std::string text;
-  for (const char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte >= 0x7F || c == '\\') {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-      text += escaped;
-    } else {
-      text += c;
-    }
-  }
-  return text;
-}
+std::string alertName(std::string_view name) { return escapedText(name, Escape::kAscii); }
 
 std::string alertStateWord(ItemKind kind, ItemState state) {
   switch (state) {

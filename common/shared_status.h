@@ -10,7 +10,8 @@ namespace vx {
 
 struct SharedStatus {
   // Set at start-up.
-  std::string homeDir = "./";
+  std::string homeDir = "./";     // the operator's files: settings, sensors, recordings
+  std::string programDir = "./";  // the program's own files: the menu file and the help file
   bool demoMode = false;
   bool recordingOn = false;
   int maxServers = 4;

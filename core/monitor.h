@@ -63,6 +63,8 @@ class Monitor {
   void buildServerList();
   void runPass();
   void serverTurn(int slot);
+  // Asks the server of the preferred connection its name; a server that does not answer leaves the slot nameless.
+  void nameServer(ServerSlot& slot);
   // The utilization figure and the average of a turn's panel: demo figures, or the server's reading.
   void pollUtilization(ServerSlot& slot, bool demoFigures, bool asksShell, bool netWare3, PanelFigures& figures);
   void checkKey();

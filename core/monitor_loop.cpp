@@ -10,6 +10,7 @@
 #include "core/program.h"
 #include "core/server_panel.h"
 #include "menus/menu_codes.h"
+#include "platform/visible_text.h"
 #include "screen/dos_shell.h"
 
 namespace vx {
@@ -60,7 +61,9 @@ std::string clockText(int hour, int minute) {
 std::string refusedDescriptionLine(const DescriptionRefusal& refusal) {
   char since[8];
   std::snprintf(since, sizeof since, "%02d:%02d", refusal.hour % 100, refusal.minute % 100);
-  std::string line = std::string("network description refused since ") + since + ": " + refusal.fault;
+  // The fault is drawn as the characters it holds where the code page has them.
+  std::string line = std::string("network description refused since ") + since + ": " +
+                     escapedText(refusal.fault, Escape::kPage);
   if (line.size() > TextPage::kColumns) line.resize(TextPage::kColumns);
   return line;
 }
@@ -94,12 +97,16 @@ void Monitor::buildServerList() {
     if (nw.getPreferredConnection() != c) continue;
     ++prog_.servers.count;
     ServerSlot& slot = prog_.servers.slots[static_cast<std::size_t>(prog_.servers.count)];
-    slot.wholeName = nw.getServerName();
-    slot.name = padRight(slot.wholeName.substr(0, 8), 8);
     slot.connectionId = static_cast<float>(c);
+    nameServer(slot);
   }
   // With more connections than places the lowest connection numbers stay.
   if (prog_.servers.count > prog_.status.maxServers) prog_.servers.count = prog_.status.maxServers;
+}
+
+void Monitor::nameServer(ServerSlot& slot) {
+  slot.wholeName = prog_.nw.getServerName();
+  slot.name = padRight(slot.wholeName.substr(0, 8), 8);
 }
 
 void Monitor::runPass() {
@@ -136,7 +143,6 @@ void Monitor::serverTurn(int i) {
   NetWare& nw = prog_.nw;
   ServerSlot& slot = prog_.servers.slots[static_cast<std::size_t>(i)];
   nw.setPreferredConnection(static_cast<int>(slot.connectionId));
-  const std::string name = trimRight(slot.name);
   volumes = VolumeTable{};
 
   // Demo servers get demo figures. A live server is asked; a shell that stopped answering fails every request,
@@ -150,10 +156,13 @@ void Monitor::serverTurn(int i) {
     slot.connectionsInUse = static_cast<float>(random.next() * 100);
     fillDemoVolumes();
   } else if (asksShell) {
+    // A server that had not answered when the list was built is asked its name until it does.
+    if (slot.wholeName.empty()) nameServer(slot);
     slot.connectionsInUse = static_cast<float>(nw.getConnectionsInUse());
   } else {
     slot.connectionsInUse = -1;
   }
+  const std::string name = trimRight(slot.name);
   const int rowBase = 2 + 5 * (i - 1);
 
   // While the name row is busy the server is asked its version, once a turn (demo mode too: without a shell it

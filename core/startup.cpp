@@ -20,11 +20,6 @@ constexpr const char* kMakerLine = "Copyright (c) 1992 Quillmark Network Tools, 
 constexpr std::array<const char*, 2> kMakerAddress = {"1200 Kestrel Row, Suite 4", "Marrowgate, WI 53999"};
 constexpr const char* kTitleBar = "VANTORIX  File  Options  Sensors                            F10=MENU";
 
-std::string fileNameOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Before the program's own failure handling is in force, a settings or sensor file that cannot be opened
 // ends the program with one line for standard error.
 void requireOpened(const files::FileStatus& status, const std::string& path) {
@@ -70,6 +65,16 @@ void showBanner(Program& p) {
   p.end(0, true);
 }
 
+// One server that answers decides; when none answers, the rights cannot be checked and the line says so.
+void requireConsoleRights(Program& p) {
+  const ConsoleRights rights = p.nw.consoleRightsOfAnAnsweringServer();
+  if (rights == ConsoleRights::kGranted) return;
+  p.machine.console.writeLine(rights == ConsoleRights::kNoAnswer
+                                  ? "no file server answers: console rights cannot be checked"
+                                  : "You must have console rights to run VANTORIX.");
+  p.end(1, true);
+}
+
 void drawTitleBar(Program& p) {
   const int attr = attributeOf(0, 7);
   p.screen.printAt(1, 1, attr, std::string(TextPage::kColumns, ' '));
@@ -102,8 +107,9 @@ std::string helpText(std::string_view executablePath, std::string_view homeFolde
       "  NWSHELL         a network description (TOML) answering for live servers; without it, demo mode\n"
       "                  (its format: man 5 vantorix-description; vxcollect writes one from real\n"
       "                  servers, this machine or a fleet through Prometheus: man vxcollect)\n"
-      "  VANTORIX_HOME   the folder of the settings, sensors, recordings and the menu and help files,\n"
-      "                  instead of the program folder; it must exist and be writable by the user\n"
+      "  VANTORIX_HOME   the folder of the settings, sensors and recordings instead of the program\n"
+      "                  folder; it must exist and be writable by the user; the menu and help files\n"
+      "                  are read from it when VANTORIX.MNU is there, else from the program folder\n"
       "  VANTORIX_SOUND  the alert: tones (played on the Linux console), bell (one terminal bell per\n"
       "                  alert) or off; unset: tones when TERM=linux, the bell elsewhere\n"
       "  VANTORIX_ALERT  a command line started (through the command processor) whenever a server,\n"
@@ -140,7 +146,7 @@ std::string helpText(std::string_view executablePath, std::string_view homeFolde
       "\n"
       "Exit status: 0 when ended with Alt+X, the menu's Exit or /?; 1 when it stops with a message\n"
       "(VANTORIX_HOME or a file of the program folder, the folder in use by another program, the\n"
-      "terminal, no console rights, too many windows, a time limit, an idle time, an alert time or a strip\n"
+      "terminal, no console rights or no file server answering, too many windows, a time limit, an idle time, an alert time or a strip\n"
       "rendition that does not read); 2 for a network description that does not read; 70 for an\n"
       "unexpected failure; 128 + the number of the signal that ended it (SIGXFSZ is ignored: a write\n"
       "past the file size limit fails as on a full disk).\n";
@@ -178,28 +184,27 @@ void chooseStripLook(Program& p) {
 }
 
 void startUp(Program& p, std::string_view commandTail) {
+  startUp(p, commandTail, workOutHome(p.machine.environment("VANTORIX_HOME"), p.machine.executablePath()));
+}
+
+void startUp(Program& p, std::string_view commandTail, const ProgramHome& home) {
   Machine& m = p.machine;
   p.status.helpSource.inWindow = 1;
   p.status.helpSource.perScreenFiles = 0;
   p.status.helpSource.directory = std::string(52, ' ');
 
-  // Home directory, and demo mode exactly when no NetWare shell answers.
-  p.nw.locateProgramHome(fileNameOf(m.executablePath()));
-  // VANTORIX_HOME names another folder for the same files.
-  const HomeChoice home = chooseHome(m.environment("VANTORIX_HOME"));
   if (!home.fault.empty()) throw ProgramExit{1, false, "vantorix: " + home.fault};
-  if (!home.folder.empty()) p.status.homeDir = home.folder;
-  // The help screen file lives beside the program like its other files, wherever it was started from.
-  p.status.helpSource.directory = padRight(p.status.homeDir, std::max<std::size_t>(52, p.status.homeDir.size()));
+  // The home directory of the operator's files, and demo mode exactly when no NetWare shell answers.
+  p.nw.locateProgramHome(home.operatorFolder);
+  // The help screen file lives beside the menu file, wherever the program was started from.
+  p.status.programDir = home.programFolder;
+  p.status.helpSource.directory = padRight(home.programFolder, std::max<std::size_t>(52, home.programFolder.size()));
 
   // Start-up has refused a value that does not read; here it is the default then.
   const std::optional<std::string> idle = m.environment(kIdleVariable);
   m.setIdleLimit(parseIdleLimit(idle ? std::optional<std::string_view>(*idle) : std::nullopt).limit_ms);
 
-  if (!p.status.demoMode && !p.nw.hasConsoleRights()) {
-    m.console.writeLine("You must have console rights to run VANTORIX.");
-    p.end(1, true);
-  }
+  if (!p.status.demoMode) requireConsoleRights(p);
 
   showBanner(p);
   // One second for the banner; a key cuts it short and stays queued for the monitor.
@@ -210,7 +215,7 @@ void startUp(Program& p, std::string_view commandTail) {
 
   p.menu.clearMenu(true);
   p.status.lastExitKey = 0;
-  p.menu.loadMenu(p.status.homeDir + "VANTORIX.MNU");
+  p.menu.loadMenu(p.status.programDir + "VANTORIX.MNU");
   if (p.status.lastExitKey != 0) {
     m.console.writeLine("Error loading VANTORIX.MNU file");
     p.end(1, true);

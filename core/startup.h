@@ -6,6 +6,7 @@
 namespace vx {
 
 struct Program;
+struct ProgramHome;
 
 struct Options {
   bool help = false;
@@ -31,5 +32,7 @@ void chooseStripLook(Program& program);
 
 // Runs start-up and the monitor; ends only by throwing ProgramExit.
 [[noreturn]] void startUp(Program& program, std::string_view commandTail);
+// The same with the program's folders already worked out (the executable works them out once, for its lock too).
+[[noreturn]] void startUp(Program& program, std::string_view commandTail, const ProgramHome& home);
 
 }  // namespace vx

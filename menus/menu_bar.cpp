@@ -71,7 +71,9 @@ void MenuBar::drawMenuItem(int menu, int item, int attribute, int hotAttribute, 
     case kind::kInactiveItem:
     case kind::kItem:
     case kind::kCheckedItem: {
-      const std::string& text = table_.texts[static_cast<std::size_t>(menu)][static_cast<std::size_t>(item)];
+      // An item longer than its window is cut at the window's right frame.
+      const std::string_view whole = table_.texts[static_cast<std::size_t>(menu)][static_cast<std::size_t>(item)];
+      const std::string_view text = whole.substr(0, static_cast<std::size_t>(std::max(0, w.width - 3)));
       screen.fillRect(r, w.column + 1, 1, w.width - 2, attribute, ' ');
       screen.printAt(r, w.column + 2, attribute, text);
       const std::size_t at = text.find(static_cast<char>(e.hotKey));
@@ -215,6 +217,8 @@ void MenuBar::pullDownMenu(std::int16_t& position, const std::function<void()>& 
     openPullDown();
     state = State::PullDown;
   }
+  // A notice shown over the menu comes after the highlight, so the menu under it is already as it will wait.
+  if (state == State::PullDown) highlightItem();
   if (whenOpen) whenOpen();
   // One key at a time in the state the menu is in, until a key leaves it.
   for (bool left = false; !left;) left = state == State::Bar ? barKey(state, position) : pullDownKey(state, position);

@@ -126,6 +126,29 @@ MenuImageFault findMenuImageFault(const MenuFileImage& image) {
 
 std::string checkMenuImage(const MenuFileImage& image) { return findMenuImageFault(image).message; }
 
+MenuImageFault findUnshowableMenu(const MenuFileImage& image) {
+  if (MenuImageFault fault = findCountFault(image); !fault.message.empty()) return fault;
+  const int shadow = image.colours[10];
+  const int widest = kMenuBarColumns - 1 - (shadow == 2 || shadow == 4 ? 1 : 0);
+  int titleColumn = 2;
+  for (int k = 1; k <= image.barMenuCount; ++k) {
+    const MenuFileMenu& menu = image.menus[static_cast<std::size_t>(k)];
+    const int length = static_cast<int>(menu.entries[0].text.size());
+    const std::string name = "menu " + std::to_string(k);
+    if (titleColumn + length > kMenuBarColumns) return {"the bar title of " + name + " runs past column 80", k, 0};
+    titleColumn += length + 2;
+    const int lastItem = static_cast<int>(menu.entries.size()) - 1;
+    if (lastItem <= 0) continue;
+    if (menu.width + 4 > widest)
+      return {"the pull-down of " + name + " is " + std::to_string(menu.width + 4) + " columns wide with its frame, more than the page holds",
+              k};
+    if (lastItem + 2 > kMenuPageRows - 1)
+      return {"the pull-down of " + name + " is " + std::to_string(lastItem + 2) + " rows high with its frame, more than the page holds",
+              k, lastItem};
+  }
+  return {};
+}
+
 MenuFileResult decodeMenuFile(std::span<const std::uint8_t> bytes) {
   const Reader in(bytes);
   if (!in.has(0, kHeadersOffset)) return {std::nullopt, "the file ends before its menu count"};
@@ -165,7 +188,7 @@ MenuFileResult decodeMenuFile(std::span<const std::uint8_t> bytes) {
       pos += kEntryHeadBytes + length;
     }
   }
-  if (std::string fault = checkMenuImage(image); !fault.empty()) return {std::nullopt, fault};
+  if (MenuImageFault fault = findUnshowableMenu(image); !fault.message.empty()) return {std::nullopt, fault.message};
   return {std::move(image), {}};
 }
 

@@ -60,8 +60,10 @@ struct MenuFileResult {
 };
 
 // Decodes a whole file. Every count and length is checked against the bytes and the table: a file that ends
-// early, more than 31 menus, entries above 30, more than 10 bar menus, bar menus the file does not hold, and
-// menus that could not be shown as they are (findMenuImageFault) are refused. Bytes after the last record are ignored.
+// early, more than 31 menus, entries above 30, more than 10 bar menus, bar menus the file does not hold, and menus
+// that could not be shown anywhere on the page (findUnshowableMenu) are refused. A pull-down that passes the
+// page's edge where it opens is moved by the window stack, and an item longer than its pull-down is cut by it:
+// neither is refused. Bytes after the last record are ignored.
 MenuFileResult decodeMenuFile(std::span<const std::uint8_t> bytes);
 
 // What is wrong with an image, and where: the menu and entry at fault when there is one (-1 otherwise).
@@ -77,6 +79,11 @@ struct MenuImageFault {
 MenuImageFault findMenuImageFault(const MenuFileImage& image);
 // The same, the message alone; empty when the image is fine.
 std::string checkMenuImage(const MenuFileImage& image);
+
+// What no screen could show: a bar title past column 80, or a pull-down that with its frame and shadow does not
+// fit the 80 x 25 page wherever the window stack puts it (wider than 79 columns, 78 with a shadow on the right;
+// higher than 24 rows).
+MenuImageFault findUnshowableMenu(const MenuFileImage& image);
 
 // The longest text of entries 1..lastItem: the width a pull-down needs.
 int itemWidth(const MenuFileMenu& menu);

@@ -92,14 +92,19 @@ void drawDialog(WindowStack& windows, const std::array<std::string, kFields>& te
   }
 }
 
-// Stores the typed fields. A field not retyped keeps its setting exactly; so does one whose text holds no number
-// or a number single precision cannot hold. Returns whether any typed field was refused so.
+// The largest value a field takes: the volume thresholds are fractions of the total, the CPU ones percentages.
+float largestOf(std::size_t field) { return field % 3 == 2 ? 100.0f : 1.0f; }
+
+// Stores the typed fields. A field not retyped keeps its setting exactly; so does one whose text holds no number,
+// a number single precision cannot hold, or a number outside its range. Returns whether any typed field was
+// refused so.
 bool storeTyped(const std::array<std::string, kFields>& texts, const std::array<std::string, kFields>& shown,
                 const std::array<float*, kFields>& settings) {
   bool refused = false;
   for (std::size_t i = 0; i < texts.size(); ++i) {
     if (inField(texts[i]) == inField(shown[i])) continue;
-    if (const std::optional<float> value = readSingle(texts[i])) {
+    const std::optional<float> value = readSingle(texts[i]);
+    if (value && *value >= 0.0f && *value <= largestOf(i)) {
       *settings[i] = *value;
     } else {
       refused = true;

@@ -3,7 +3,6 @@
 #include "netware/nw.h"
 #include "platform/files.h"
 #include "platform/network/netware_layouts.h"
-#include "platform/program_home.h"
 
 namespace vx {
 
@@ -45,12 +44,10 @@ bool NetWare::isNetWare3() {
 
 bool NetWare::fileExists(const std::string& path) { return files::exists(path); }
 
-// The home directory is the directory of the running program, up to and including its last separator, when
-// the program file is there; otherwise the current directory. The last separator, not the first dot, marks
-// the directory, so a directory whose name holds a dot (~/.local/bin/) keeps its files.
-void NetWare::locateProgramHome(const std::string& programFile) {
-  const std::string candidate = executableFolder(machine_.executablePath());
-  status_.homeDir = !candidate.empty() && fileExists(candidate + programFile) ? candidate : "./";
+// The home directory is the folder of the operator's files, worked out once at start-up (platform/program_home:
+// the program's folder or VANTORIX_HOME); demo mode exactly when no NetWare shell answers.
+void NetWare::locateProgramHome(const std::string& homeFolder) {
+  status_.homeDir = homeFolder;
   status_.demoMode = !netWareShellLoaded();
 }
 

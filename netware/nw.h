@@ -17,6 +17,10 @@ namespace vx {
 std::uint32_t hiLoValue(std::span<const std::uint8_t> bytes);
 std::string textBeforeNul(std::span<const std::uint8_t> field);
 
+// What a server answers to the console rights check: the rights, a refusal, or nothing at all (down, or no
+// reply).
+enum class ConsoleRights { kGranted, kRefused, kNoAnswer };
+
 struct ServerReply {
   std::uint8_t completionCode = 0xFF;
   std::vector<std::uint8_t> reply;  // the reply area, meaningful on success
@@ -40,8 +44,8 @@ class NetWare {
   // (version 5) answers false here, as NetWare 2 does, but its volumes are asked with the 32-bit request.
   bool isNetWare3();
   bool fileExists(const std::string& path);
-  // Sets homeDir and demoMode of the program.
-  void locateProgramHome(const std::string& programFile);
+  // Sets homeDir (to the folder given) and demoMode of the program.
+  void locateProgramHome(const std::string& homeFolder);
 
   int getCpuUtilization();
   std::int32_t getConnectionsInUse();
@@ -50,6 +54,10 @@ class NetWare {
   // server of today, as the last version answer told, take the 32-bit request.
   int getVolumeStats(VolumeTable& volumes, bool netWare3);
   bool hasConsoleRights();
+  // The check of the server the shell addresses.
+  ConsoleRights consoleRights();
+  // The check of start-up: the addressed server, or when it does not answer the first connection that does.
+  ConsoleRights consoleRightsOfAnAnsweringServer();
 
  private:
   // One E3h exchange through the short form, or the long form with DS = ES = the data segment.

@@ -34,4 +34,25 @@ std::string executableFolder(const std::string& executablePath) {
   return slash == std::string::npos ? std::string() : executablePath.substr(0, slash + 1);
 }
 
+namespace {
+bool regularFile(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+}  // namespace
+
+ProgramHome workOutHome(const std::optional<std::string>& vantorixHome, const std::string& executablePath) {
+  ProgramHome home;
+  const HomeChoice choice = chooseHome(vantorixHome);
+  if (!choice.fault.empty()) {
+    home.fault = choice.fault;
+    return home;
+  }
+  const std::string executables = executableFolder(executablePath);
+  const std::string programs = !executables.empty() && regularFile(executablePath) ? executables : "./";
+  home.operatorFolder = choice.folder.empty() ? programs : choice.folder;
+  home.programFolder = !choice.folder.empty() && regularFile(choice.folder + "VANTORIX.MNU") ? choice.folder : programs;
+  return home;
+}
+
 }  // namespace vx

@@ -170,7 +170,11 @@ bool FieldEditor::plainKey(Edit& edit, std::uint8_t code) {
     default: {
       // A typed character, control characters such as Tab included.
       if (edit.touched == 0 && edit.p == 1) edit.buffer.fill(' ');
-      if (usedLength(edit.buffer) >= edit.L) break;  // the field is full until something is deleted
+      if (usedLength(edit.buffer) >= edit.L) {
+        // The field is full until something is deleted: the character is not taken, and the bell says so.
+        machine_.bell();
+        break;
+      }
       if (machine_.page.bios.insertOn())
         for (int i = edit.L; i > edit.p; --i) edit.at(i) = edit.at(i - 1);
       edit.at(edit.p) = static_cast<char>(code);

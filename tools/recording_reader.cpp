@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "platform/calendar.h"
-#include "platform/network/netware_description.h"
+#include "platform/visible_text.h"
 
 namespace vx::tools {
 
@@ -194,20 +194,8 @@ std::string calendarDate(std::int64_t seconds) {
 }
 
 std::string LineWarning::text() const {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (char c : file + ": line " + std::to_string(line) + ": " + reason) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u >= 0x20 && u < 0x7F) {
-      out += c;
-    } else {
-      out += "\\x";
-      out += kHex[u >> 4];
-      out += kHex[u & 0xF];
-    }
-  }
-  // At most 200 characters, as every fault line of the program.
-  return faultLine(out);
+  // The file's name whole; the reason quotes the line, at most 200 characters of it.
+  return faultLine(file + ": line " + std::to_string(line) + ": ", reason, Escape::kAscii);
 }
 
 void readUtilizationFile(std::string_view contents, const std::string& fileName,

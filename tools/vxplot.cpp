@@ -22,7 +22,7 @@
 #include "common/settings_store.h"
 #include "platform/calendar.h"
 #include "platform/files.h"
-#include "platform/network/netware_description.h"
+#include "platform/visible_text.h"
 #include "tools/day_plots.h"
 #include "tools/gnuplot_script.h"
 #include "tools/plot_arguments.h"
@@ -48,7 +48,7 @@ constexpr const char* kUsage =
     "  Without --out the plots are drawn as text in the terminal.\n";
 
 // A message line of ours: at most 200 characters, control characters written as \xNN.
-void say(const std::string& text) { std::fprintf(stderr, "%s\n", faultLine("vxplot: " + text).c_str()); }
+void say(const std::string& text) { std::fprintf(stderr, "%s\n", visibleText("vxplot: " + text).c_str()); }
 
 // Today's day number on the local clock.
 std::int64_t localToday() {
@@ -186,7 +186,7 @@ void showMessages(int fd) {
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t end = std::min(text.find('\n', at), text.size());
     const std::string line = text.substr(at, end - at);
-    if (line.find_first_not_of(' ') != std::string::npos) std::fprintf(stderr, "%s\n", faultLine("gnuplot: " + line).c_str());
+    if (line.find_first_not_of(' ') != std::string::npos) std::fprintf(stderr, "%s\n", faultLine("gnuplot: ", line).c_str());
     at = end + 1;
   }
 }
@@ -248,9 +248,7 @@ class PictureFile {
       return;
     }
     part_ = pattern;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd_, 0666 & ~mask);  // as any new file of the user's
+    ::fchmod(fd_, modeFor(out));
   }
   ~PictureFile() {
     if (fd_ >= 0) {
@@ -287,6 +285,16 @@ class PictureFile {
            named.st_ino == open.st_ino;
   }
 
+  // A picture that replaces a file keeps that file's permissions (a private 0600 stays private); a new one gets
+  // those of any new file of the user's.
+  static mode_t modeFor(const std::string& out) {
+    struct stat replaced {};
+    if (::lstat(out.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode)) return replaced.st_mode & 0777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+  }
+
   std::string out_, part_, fault_;
   int fd_ = -1;
 };
@@ -296,7 +304,7 @@ class PictureFile {
 int main(int argc, char** argv) {
   const ParsedArguments parsed = parsePlotArguments(std::vector<std::string>(argv + 1, argv + argc), localToday());
   if (!parsed.arguments) {
-    std::fprintf(stderr, "%s\n%s", faultLine("vxplot: " + parsed.fault).c_str(), kUsage);
+    std::fprintf(stderr, "%s\n%s", visibleText("vxplot: " + parsed.fault).c_str(), kUsage);
     return 2;
   }
   const PlotArguments& args = *parsed.arguments;

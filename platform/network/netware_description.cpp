@@ -39,7 +39,6 @@ constexpr std::size_t kServerNameMax = 47;  // the 48-byte name field ends in NU
 constexpr std::size_t kVolumeNameMax = 15;  // the 16-byte name field ends in NUL
 constexpr std::size_t kMaxDescriptionBytes = 1 << 20;
 constexpr std::int64_t kLargestSigned32 = 0x7FFFFFFF;
-constexpr std::size_t kFaultLineMax = 200;
 
 // Collects the first fault; every check after it is skipped.
 class Reader {
@@ -52,7 +51,8 @@ class Reader {
   void fail(const toml::node& at, const std::string& what) { fail(at.source().begin.line, what); }
   void fail(std::uint32_t line, const std::string& what) {
     if (failed()) return;
-    fault_ = faultLine(source_ + ":" + std::to_string(line) + ": " + what);
+    // The file's name is the program's own; what is wrong may quote the file.
+    fault_ = faultLine(source_ + ":" + std::to_string(line) + ": ", what);
   }
 
   // Every key of the table must be one of the known ones.
@@ -196,6 +196,27 @@ void readFailures(Reader& r, const toml::table& table, ServerFailures& fail) {
   }
 }
 
+// A volume cannot have more free than it has: free blocks (with the purgeable ones, which a version 3 server
+// counts as free) and free directory entries at most their totals.
+void refuseImpossibleFigures(Reader& r, const toml::table& table, const VolumeDescription& v) {
+  if (r.failed()) return;
+  const auto lineOf = [&](std::string_view key) {
+    const toml::node* at = table.get(key);
+    return at != nullptr ? at->source().begin.line : table.source().begin.line;
+  };
+  if (v.purgeableBlocks == 0 && v.freeBlocks > v.totalBlocks) {
+    r.fail(lineOf("free_blocks"), "\"free_blocks\" is " + std::to_string(v.freeBlocks) + ", more than \"total_blocks\" " +
+                                      std::to_string(v.totalBlocks));
+  } else if (std::uint64_t{v.freeBlocks} + v.purgeableBlocks > v.totalBlocks) {
+    r.fail(lineOf("purgeable_blocks"), "free plus purgeable blocks are " +
+                                           std::to_string(std::uint64_t{v.freeBlocks} + v.purgeableBlocks) +
+                                           ", more than \"total_blocks\" " + std::to_string(v.totalBlocks));
+  }
+  if (v.freeDirEntries > v.totalDirEntries)
+    r.fail(lineOf("free_dir_entries"), "\"free_dir_entries\" is " + std::to_string(v.freeDirEntries) +
+                                           ", more than \"total_dir_entries\" " + std::to_string(v.totalDirEntries));
+}
+
 void readVolume(Reader& r, const toml::table& table, bool netWare3, ConnectionDescription& c) {
   const std::uint32_t line = table.source().begin.line;
   r.onlyKeys(table, kVolumeKeys, "[[connection.volume]]");
@@ -231,6 +252,7 @@ void readVolume(Reader& r, const toml::table& table, bool netWare3, ConnectionDe
       if (const toml::node* node = table.get(key))
         r.fail(*node, "\"" + std::string(key) + "\" is for version 3 and 5 servers only");
   }
+  refuseImpossibleFigures(r, table, v);
   c.volumes.push_back(std::move(v));
 }
 
@@ -439,18 +461,6 @@ class Precheck {
 
 }  // namespace
 
-std::string faultLine(std::string_view text) {
-  std::string line = visibleText(text);
-  if (line.size() <= kFaultLineMax) return line;
-  // Cut where no \xNN and no character of several bytes is split.
-  std::size_t cut = kFaultLineMax - 3;
-  while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
-  const std::size_t escape = line.rfind("\\x", cut);
-  if (escape != std::string::npos && cut < escape + 4 && cut > escape) cut = escape;
-  line.resize(cut);
-  return line + "...";
-}
-
 DescriptionOutcome parseNetworkDescription(std::string_view text, const std::string& sourceName) {
   DescriptionOutcome out;
   Reader r(sourceName);
@@ -492,11 +502,11 @@ DescriptionOutcome readNetworkDescription(const std::string& path) {
   const files::FileStatus status = files::readWhole(path, bytes, kMaxDescriptionBytes + 1);
   DescriptionOutcome out;
   if (!status.ok()) {
-    out.fault = faultLine(path + (status.notRegular ? ": not a regular file" : ": cannot be read: " + status.reason));
+    out.fault = visibleText(path + (status.notRegular ? ": not a regular file" : ": cannot be read: " + status.reason));
     return out;
   }
   if (bytes.size() > kMaxDescriptionBytes) {
-    out.fault = faultLine(path + ": longer than " + std::to_string(kMaxDescriptionBytes) + " bytes");
+    out.fault = visibleText(path + ": longer than " + std::to_string(kMaxDescriptionBytes) + " bytes");
     return out;
   }
   return parseNetworkDescription(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path);

@@ -24,6 +24,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/visible_text.h"
+
 namespace vx {
 
 struct VolumeDescription {
@@ -66,8 +68,6 @@ struct DescriptionOutcome {
   bool ok() const { return fault.empty(); }
 };
 
-// A fault as one line of at most 200 characters, control characters written as \xNN.
-std::string faultLine(std::string_view text);
 // Reads a description from text; sourceName names it in the fault line. Keys and table names of more than 8
 // parts, and lists and inline tables nested more than 8 deep, are faults.
 DescriptionOutcome parseNetworkDescription(std::string_view text, const std::string& sourceName);

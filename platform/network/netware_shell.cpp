@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/network/netware_layouts.h"
+#include "platform/visible_text.h"
 
 namespace vx {
 
@@ -112,7 +113,7 @@ void EmulatedShell::recheckDescription() {
   DescriptionOutcome outcome = readNetworkDescription(path_);
   // An emptied file describes no connection: at a re-read that is a file being rewritten, not a network.
   if (outcome.ok() && outcome.description.connections.empty())
-    outcome.fault = faultLine(path_ + ": describes no connection");
+    outcome.fault = visibleText(path_ + ": describes no connection");
   if (!outcome.ok() && reloadFault_.empty()) refusedSince_ = machine_.localTime();
   reloadFault_ = outcome.fault;
   if (!outcome.ok()) {
@@ -227,7 +228,12 @@ std::string shellClosingNote(Machine& machine) {
 std::optional<DescriptionRefusal> descriptionRefusal(Machine& machine) {
   const auto* shell = dynamic_cast<const EmulatedShell*>(machine.int21.shell());
   if (shell == nullptr || shell->lastReloadFault().empty()) return std::nullopt;
-  return DescriptionRefusal{shell->lastReloadFault(), shell->refusedSince().hour, shell->refusedSince().minute};
+  // The folder is left to the message at the end, so that the name and the fault fit one row of the screen.
+  const std::string& fault = shell->lastReloadFault();
+  const std::size_t slash = shell->path().rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : visibleText(shell->path().substr(0, slash + 1));
+  return DescriptionRefusal{fault.starts_with(folder) ? fault.substr(folder.size()) : fault, shell->refusedSince().hour,
+                            shell->refusedSince().minute};
 }
 
 std::string loadShellFromEnvironment(Machine& machine) {

@@ -25,7 +25,7 @@ std::string shellClosingNote(Machine& machine);
 // While the last change of the description is refused: its fault and the time of day the description was first
 // refused since it was last taken.
 struct DescriptionRefusal {
-  std::string fault;  // "<file>:<line>: <what is wrong>"
+  std::string fault;  // "<file name>:<line>: <what is wrong>", the file named without its folder
   int hour = 0, minute = 0;
 };
 std::optional<DescriptionRefusal> descriptionRefusal(Machine& machine);
@@ -76,6 +76,7 @@ class EmulatedShell : public NetWareShellService {
 
   // The fault of the last changed description that was read, empty when it was taken.
   const std::string& lastReloadFault() const { return reloadFault_; }
+  const std::string& path() const { return path_; }
   // The fault of the last refused change, kept after a later change is taken; empty when none was refused.
   const std::string& lastRefusedFault() const { return refusedFault_; }
   // When the description was first refused since it was last taken (meaningful while lastReloadFault is set).

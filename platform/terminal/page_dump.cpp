@@ -1,6 +1,6 @@
 #include "platform/terminal/page_dump.h"
 
-#include "platform/terminal/cp437.h"
+#include "platform/cp437.h"
 #include "platform/terminal/vga_colours.h"
 
 namespace vx {

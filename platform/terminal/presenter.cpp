@@ -18,7 +18,7 @@
 #include <ncursesw/curses.h>
 #include <ncursesw/term.h>
 
-#include "platform/terminal/cp437.h"
+#include "platform/cp437.h"
 #include "platform/terminal/vga_colours.h"
 
 namespace vx {
@@ -196,6 +196,7 @@ void Presenter::readSequences() {
   sgr0_ = capability("sgr0");
   blink_ = capability("blink");
   bold_ = capability("bold");
+  underline_ = capability("smul");
   reverse_ = capability("rev");
   cup_ = capability("cup");
   hpa_ = capability("hpa");
@@ -331,6 +332,10 @@ Presenter::Pen Presenter::penFor(std::uint8_t attr) const {
       // (white on blue) stands out of its menu, and the busy name row (yellow on cyan) of the resting ones.
       if (a.background == 7 || a.background == 3) pen.flags |= Pen::kReverse;
       if ((a.foreground & 8) != 0) pen.flags |= Pen::kBold;
+      // A dim colour on light grey is a hot letter (red in the menus and the title bar): bold, or underlined on
+      // a terminal without bold, so it still stands out of the black text around it.
+      if (a.background == 7 && a.foreground != 0 && a.foreground < 7)
+        pen.flags |= bold_.empty() ? Pen::kUnderline : Pen::kBold;
       break;
   }
   return pen;
@@ -355,6 +360,7 @@ void Presenter::appendPen(std::string& out, const Pen& want) {
   if ((added & Pen::kBlink) != 0) sgr.add(blink_);
   if ((added & Pen::kBold) != 0) sgr.add(bold_);
   if ((added & Pen::kReverse) != 0) sgr.add(reverse_);
+  if ((added & Pen::kUnderline) != 0) sgr.add(underline_);
   pen_ = want;
   penKnown_ = true;
 }

@@ -78,7 +78,7 @@ class Presenter {
   enum class CursorLook { kUnknown, kHidden, kUnderline, kBlock };
   // What a cell looks like on the terminal: colour indexes (-1 the terminal's own) and renditions.
   struct Pen {
-    static constexpr unsigned kBlink = 1, kBold = 2, kReverse = 4;
+    static constexpr unsigned kBlink = 1, kBold = 2, kReverse = 4, kUnderline = 8;
     int foreground = -1;
     int background = -1;
     unsigned flags = 0;
@@ -128,7 +128,7 @@ class Presenter {
   std::string alternateScreen_;  // what enters the alternate screen
   std::string clear_;
   // The terminal's own sequences, as its description gives them.
-  std::string sgr0_, blink_, bold_, reverse_, cup_, hpa_, cuf_, cuf1_;
+  std::string sgr0_, blink_, bold_, reverse_, underline_, cup_, hpa_, cuf_, cuf1_;
   std::vector<std::string> foregroundSeq_, backgroundSeq_;  // by colour index
   std::vector<std::string> glyphs_;                          // UTF-8 of each character value
   bool clearsToBackground_ = false;  // erasing fills with the current background colour

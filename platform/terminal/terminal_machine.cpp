@@ -89,6 +89,12 @@ void TerminalMachine::leave() {
   session->signals.restoreModes();
 }
 
+void TerminalMachine::clearNormalScreen() {
+  if (normalScreenClear_.empty()) return;
+  writeOut(normalScreenClear_);
+  normalScreenClear_.clear();
+}
+
 void TerminalMachine::writeOut(std::string_view bytes) const {
   while (!bytes.empty()) {
     const ssize_t n = write(outFd_, bytes.data(), bytes.size());
@@ -272,6 +278,8 @@ bool TerminalMachine::runInteractive(const std::string& processor, std::string_v
   writeOut(clear);
   writeOut(notice);
   writeOut("\n");
+  // The normal screen now holds the notice and the processor's session: the end clears it.
+  normalScreenClear_ = clear;
   const ProcessOutcome outcome = runInteractively(processor, inFd_, outFd_);
   if (session_) {
     session_->presenter.resume();
@@ -309,6 +317,7 @@ int runOnTerminal(TerminalMachine& machine, const std::function<void(Machine&)>&
   // The page left on the normal screen keeps its colours only where they showed (not with NO_COLOR).
   const bool colourText = onTerminal && machine.showsColours();
   machine.leave();
+  machine.clearNormalScreen();
   if (keepScreen) {
     machine.writeOut(colourText ? pageAsAnsiText(machine.page) : pageAsPlainText(machine.page));
   }

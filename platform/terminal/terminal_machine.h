@@ -53,6 +53,9 @@ class TerminalMachine : public Machine {
   bool enter(std::string& fault);
   // Gives the terminal back in the modes the shell had.
   void leave();
+  // Once the terminal is given back: clears the normal screen when the program wrote there while it ran (the
+  // command processor's notice and session), so the end leaves nothing of it behind.
+  void clearNormalScreen();
   // Acts on a resize, a continue after a stop, or an ending signal (the latter ends the program with status
   // 128 + signal).
   void serviceSignals();
@@ -72,6 +75,7 @@ class TerminalMachine : public Machine {
   std::int64_t lastPresentMs_ = -1000;
   SoundMode sound_ = SoundMode::kBell;  // chosen when the terminal is entered
   DetachedProcess detached_;
+  std::string normalScreenClear_;  // the terminal's clear, once something was written on the normal screen
 };
 
 // Runs body on the real terminal: enters full-screen mode, runs it, and on every way out (ProgramExit, another

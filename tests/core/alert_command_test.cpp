@@ -151,6 +151,14 @@ TEST_F(AlertCommandTest, EveryChangeOfStateOfEveryItemIsToldOnce) {
         "2026-12-14 10:15:27 ACCOUNTS CPU alarm: average 95, alarm above 85, at start-up\n"
         "2026-12-14 10:15:27 BACKUP VOL1 disk space alarm: free 0.10, alarm below 0.12, at start-up\n"
         "2026-12-14 10:15:27 connection 3 not answering, at start-up\n"}},
+      {"a server down at start-up is named once it answers",
+       {accounts(5, 500) + server(3, "ARCHIVE", 2, "utilization = 5\ndown = true\n"),
+        accounts(5, 500) + server(3, "ARCHIVE", 2, "utilization = 5\ndown = true\n"),
+        accounts(5, 500) + server(3, "ARCHIVE", 2, "utilization = 5\n")}, 4,
+       {"2026-12-14 10:15:27 VANTORIX alert: 1 in trouble at start-up\n"
+        "2026-12-14 10:15:27 connection 3 not answering, at start-up\n",
+        "2026-12-14 10:15:33 VANTORIX alert: 0 in trouble, 1 changed\n"
+        "2026-12-14 10:15:33 ARCHIVE normal, was not answering\n"}},
   };
   for (const AlertRun& run : runs) {
     SCOPED_TRACE(run.what);

@@ -189,8 +189,9 @@ TEST_F(LiveMonitorTest, NameRowIsYellowOnCyanWhileTheServerAnswersItsVersion) {
   ASSERT_TRUE(result.exit.has_value()) << "idle: " << result.idle;
   EXPECT_EQ(busyRows, (std::vector<std::string>{"ALPHASER   12", "BRAVO       3", "           -1", "DELTA       7"}));
   // Two file server information requests per server and pass: its connections in use and its version, asked
-  // once; the panel, the volumes and the recording take that one answer.
-  EXPECT_EQ(secondPass, 8);
+  // once; the panel, the volumes and the recording take that one answer. CHARLIE, down since start-up and so
+  // without a name, is asked its name as well.
+  EXPECT_EQ(secondPass, 9);
   // and at rest once drawn: blue on cyan
   ASSERT_TRUE(afterPass.has_value());
   for (int row : {3, 8, 13, 18}) {
@@ -358,6 +359,35 @@ TEST_F(LiveMonitorTest, FailedUtilizationReadingAddsNoSampleAndShowsTheNoReading
   EXPECT_EQ(last.rowText(8).substr(1, 13), "MUTE        2") << "its other requests still answer";
 }
 
+// A server down when the list is built has no name yet: it is asked at each of its turns, and once it answers its
+// panel and the recording name it.
+TEST_F(LiveMonitorTest, AServerDownAtStartUpIsNamedOnceItAnswers) {
+  const std::string alpha =
+      "[[connection]]\nnumber = 1\nserver = \"ALPHA\"\nversion = 2\nconnections_in_use = 4\nutilization = 9\n" +
+      volumeToml("SYS");
+  const std::string late = "[[connection]]\nnumber = 2\nserver = \"LATECOMER\"\nversion = 2\nconnections_in_use = 2\n"
+                           "utilization = 40\n";
+  loadNetwork(alpha + late + "down = true\n");
+  p.store.settings = testing::defaultSettings();
+  p.store.settings.sampleSeconds = 3;
+  p.status.homeDir = home.dir();
+  p.status.recordingOn = true;
+  std::vector<TextPage> afterPass;
+  m.onWait = [&](HeadlessMachine& hm) {
+    afterPass.push_back(hm.page);
+    if (afterPass.size() == 2) home.write("network.toml", alpha + late);
+    if (afterPass.size() == 6) hm.type(kAltX);
+  };
+  const auto result = runUntilEnd([&] { p.monitor.monitorLoop(); });
+  ASSERT_TRUE(result.exit.has_value()) << "idle: " << result.idle;
+  ASSERT_EQ(afterPass.size(), 6U);
+  EXPECT_EQ(afterPass[1].rowText(8).substr(1, 13), "           -1");
+  EXPECT_EQ(afterPass[5].rowText(8).substr(1, 13), "LATECOME    2");
+  const std::string cpu = home.read("121292.CPU");
+  EXPECT_TRUE(cpu.ends_with("\"10:00:15\",\"ALPHA\", 9 , 4 ,\"LATECOME\", 40 , 2 \r\n")) << cpu;
+  EXPECT_NE(cpu.find("\"ALPHA\", 9 , 4 ,\"\", 0 ,-1 \r\n"), std::string::npos) << "nameless while down: " << cpu;
+}
+
 TEST(RefusedDescriptionLine, SinceWhenAndTheFaultCutToEightyColumns) {
   EXPECT_EQ(refusedDescriptionLine({"net.toml:7: free_blocks: not a number", 10, 42}),
             "network description refused since 10:42: net.toml:7: free_blocks: not a number");
@@ -365,6 +395,12 @@ TEST(RefusedDescriptionLine, SinceWhenAndTheFaultCutToEightyColumns) {
   const std::string longFault = "/srv/a/very/long/folder/name/network.toml:123: free_blocks: not a number";
   EXPECT_EQ(refusedDescriptionLine({longFault, 23, 59}),
             "network description refused since 23:59: /srv/a/very/long/folder/name/network.to");
+  // Letters the code page has are drawn as themselves (\x82 is its é), others byte by byte as \xNN: never one
+  // glyph per byte of a UTF-8 character.
+  EXPECT_EQ(refusedDescriptionLine({"r\xC3\xA9seau.toml:7: x", 9, 5}),
+            "network description refused since 09:05: r\x82seau.toml:7: x");
+  EXPECT_EQ(refusedDescriptionLine({"\xE7\xBD\x91.toml:7: x", 9, 5}),
+            "network description refused since 09:05: \\xE7\\xBD\\x91.toml:7: x");
 }
 
 // While the last change of the description is refused, row 2 says so in white on red; the pass after a change is
@@ -399,7 +435,8 @@ TEST_F(LiveMonitorTest, RowTwoTellsARefusedDescriptionUntilAChangeIsTaken) {
       }
       continue;
     }
-    const std::string want = "network description refused since 10:00: " + home.path("network.toml") + ":";
+    // The description is named by its file name: the fault fits the row however deep its folder.
+    const std::string want = "network description refused since 10:00: network.toml:11: ";
     EXPECT_EQ(row.substr(0, std::min<std::size_t>(want.size(), 80)), want.substr(0, 80));
     for (int c = 1; c <= 80; ++c) ASSERT_EQ(page.cell(2, c).attr, 0x4F) << "column " << c;
   }

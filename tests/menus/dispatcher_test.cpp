@@ -191,13 +191,20 @@ TEST_F(DispatcherTest, AFailedSaveTellsTheOperatorAndKeepsTheNewValues) {
     std::vector<std::string> notice;
     int noticeAttribute = 0;
     int windowsUnder = -1;
+    // The menu above the notice (rows 1-9) while the notice shows, and at the first wait after it closed: the same,
+    // the pull-down's highlighted item included.
+    std::vector<TextPage> menuRows;
     m.onWait = [&](HeadlessMachine&) {
-      if (!notice.empty()) return;
+      if (!notice.empty()) {
+        if (menuRows.size() == 1) menuRows.push_back(m.page);
+        return;
+      }
       for (int r = 1; r <= 25; ++r)
         if (m.page.rowText(r).find("[ Not Saved ]") != std::string::npos) {
           for (int k = r; k <= r + 4; ++k) notice.push_back(m.page.rowText(k).substr(18, 44));
           noticeAttribute = attrAt(r + 1, 21);
           windowsUnder = p.windows.windowCount() - 1;
+          menuRows.push_back(m.page);
         }
     };
     std::vector<PcKey> typed{kEnter};
@@ -213,6 +220,10 @@ TEST_F(DispatcherTest, AFailedSaveTellsTheOperatorAndKeepsTheNewValues) {
                           "\xC8" + std::string(24, '\xCD') + "[ Press any key ]\xCD\xBC"}));
     EXPECT_EQ(noticeAttribute, 0x4F) << "white on red";
     EXPECT_EQ(windowsUnder, 2) << "the menu bar and its pull-down stay open under the notice";
+    ASSERT_EQ(menuRows.size(), 2u);
+    for (int r = 1; r <= 9; ++r)
+      for (int col = 1; col <= 80; ++col)
+        ASSERT_EQ(menuRows[0].cell(r, col), menuRows[1].cell(r, col)) << "row " << r << ", column " << col;
     EXPECT_TRUE(std::filesystem::is_directory(home.path() / c.file));
     std::filesystem::remove(home.path() / c.file);
   }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "menus/menu_file.h"
 #include "tests/menus/dialog_fixture.h"
 
 namespace vx {
@@ -200,6 +201,36 @@ TEST_F(MenuBarTest, PullDownGeometryItemsAndHighlight) {
   EXPECT_EQ(exitHot, kMenuHot) << "the lower-case x of Exit is its hot key, found case-sensitively";
   EXPECT_EQ(exitText, kMenuAttr);
   EXPECT_EQ(separatorAttr, kMenuAttr) << "framed styles draw separators in the menu attribute";
+}
+
+// A menu file whose Sensors pull-down would pass the right edge where it opens, with an item longer than its
+// width: it loads, the window stack moves the pull-down left, and the item is cut at the window's frame.
+TEST_F(MenuBarTest, APullDownPastTheEdgeLoadsAndIsDrawnWhereTheWindowStackPutsIt) {
+  const auto menu = [](std::uint8_t width, std::vector<std::string> texts) {
+    MenuFileMenu m{width, {}};
+    for (std::size_t k = 0; k < texts.size(); ++k)
+      m.entries.push_back(MenuFileEntry{k == 0 ? std::uint8_t{' '} : kind::kItem, static_cast<std::uint8_t>(texts[k][k == 0 ? 0 : 1]), 0, texts[k]});
+    return m;
+  };
+  MenuFileImage image;
+  image.colours = {0x70, 0x1F, 0x74, 0, 0x70, 0x1F, 0x74, 1, 0x70, 0x70, 2};
+  image.barMenuCount = 4;
+  image.menus = {menu(0, {"Menu Title"}), menu(10, {"VANTORIX", " About"}), menu(10, {"File", " Exit"}),
+                 menu(10, {"Options", " Alert"}),
+                 menu(60, {"Sensors", " Sensor A...", " " + std::string(70, 'L')})};
+  ASSERT_TRUE(p.menu.loadMenuBytes(encodeMenuFile(image)));
+  std::vector<std::string> rows;
+  m.onWait = [&](HeadlessMachine&) {
+    if (rows.empty())
+      for (int r = 2; r <= 6; ++r) rows.push_back(m.page.rowText(r));
+  };
+  EXPECT_EQ(run(401, {kEsc, kEsc}), 0);
+  // Asked for at column 28 (under "Sensors"), 64 wide with its frame and a shadow: moved to column 16.
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[0].substr(15, 64), "\xDA" + std::string(62, '\xC4') + "\xBF");
+  EXPECT_EQ(rows[1].substr(15, 64), "\xB3  Sensor A..." + std::string(49, ' ') + "\xB3");
+  EXPECT_EQ(rows[2].substr(15, 64), "\xB3  " + std::string(60, 'L') + "\xB3");
+  EXPECT_EQ(rows[3].substr(15, 64), "\xC0" + std::string(62, '\xC4') + "\xD9");
 }
 
 TEST_F(MenuBarTest, CheckedItemAndPointerOfSidelessFrames) {

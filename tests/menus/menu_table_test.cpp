@@ -145,7 +145,9 @@ TEST_F(MenuFixture, EveryMalformedFileIsRefusedAndChangesNothing) {
     return encodeMenuFile(image);
   };
   ASSERT_TRUE(decodeMenuFile(tenBarMenus(6, 0)).image) << "a title ending in column 80 fits a one-row bar";
-  ASSERT_TRUE(decodeMenuFile(tenBarMenus(5, 2)).image) << "a title ending in column 79 fits a framed bar";
+  ASSERT_TRUE(decodeMenuFile(tenBarMenus(6, 2)).image) << "a framed bar's title may reach column 80 too";
+  ASSERT_TRUE(decodeMenuFile(edited([](MenuFileImage& i) { i.menus[1].width = 0; })).image)
+      << "a pull-down narrower than its items: the window cuts them";
 
   struct Case {
     const char* what;
@@ -164,10 +166,7 @@ TEST_F(MenuFixture, EveryMalformedFileIsRefusedAndChangesNothing) {
       {"11 bar menus", withByte(93, 11)},
       {"more bar menus than menus", withByte(93, 3)},
       {"a bar title past column 80", tenBarMenus(7, 0)},
-      {"a framed bar's title over its right frame in column 80", tenBarMenus(6, 2)},
       {"a pull-down width of 255", edited([](MenuFileImage& i) { i.menus[1].width = 255; })},
-      {"a pull-down narrower than its items", edited([](MenuFileImage& i) { i.menus[1].width = 0; })},
-      {"a pull-down one narrower than its longest item", edited([](MenuFileImage& i) { i.menus[1].width = 8; })},
       {"a 30-item pull-down", edited([](MenuFileImage& i) { i.menus[1].entries.resize(31, entry(kind::kItem, 'x', 0, " x")); })},
       {"a 110-character item", edited([](MenuFileImage& i) {
          i.menus[1].entries[1].text = std::string(110, 'w');
@@ -190,9 +189,9 @@ TEST_F(MenuFixture, EveryMalformedFileIsRefusedAndChangesNothing) {
   EXPECT_EQ(snapshot(p), before);
 }
 
-// A pull-down must show where it is opened: under its title, below the bar, with its frame and shadow within the
-// 80 x 25 page, or the window stack would move it over the bar or off its own items.
-TEST(MenuFile, PullDownsMustFitThePage) {
+// A pull-down that passes the page's edge where it opens is moved by the window stack; only one that does not fit
+// the 80 x 25 page anywhere, with its frame and shadow, is refused.
+TEST(MenuFile, PullDownsMustFitThePageSomewhere) {
   struct Case {
     const char* what;
     int barFrame, shadow, width, lastItem;
@@ -201,19 +200,17 @@ TEST(MenuFile, PullDownsMustFitThePage) {
   // Menu 1's pull-down opens under its title, at column 3, width + 4 wide; below a one-row bar from row 2, below a
   // framed bar from row 3; it is lastItem + 2 high.
   const std::vector<Case> cases = {
-      {"right frame in column 80", 0, 0, 74, 3, true},
-      {"right frame in column 81", 0, 0, 75, 3, false},
-      {"a shadow on the right in column 80", 0, 2, 73, 3, true},
-      {"a shadow on the right in column 81", 0, 2, 74, 3, false},
-      {"a shadow above on the right in column 81", 0, 4, 74, 3, false},
-      {"a shadow on the left takes no column on the right", 0, 1, 74, 3, true},
-      {"bottom frame on row 25", 0, 0, 10, 22, true},
-      {"bottom frame on row 26", 0, 0, 10, 23, false},
-      {"below a framed bar, bottom frame on row 25", 1, 0, 10, 21, true},
-      {"below a framed bar, bottom frame on row 26", 1, 0, 10, 22, false},
-      {"a shadow below on row 25", 0, 2, 10, 21, true},
-      {"a shadow below on row 26", 0, 2, 10, 22, false},
-      {"any shadow moves a window off row 25", 0, 3, 10, 22, false},
+      {"right frame in column 80 where it opens", 0, 0, 74, 3, true},
+      {"past column 80 where it opens: moved left", 0, 0, 75, 3, true},
+      {"79 columns with its frame fit from column 1", 0, 0, 75, 3, true},
+      {"80 columns do not", 0, 0, 76, 3, false},
+      {"78 columns and a shadow on the right fit", 0, 2, 74, 3, true},
+      {"79 columns and a shadow on the right do not", 0, 2, 75, 3, false},
+      {"nor with the shadow above on the right", 0, 4, 75, 3, false},
+      {"a shadow on the left takes no column on the right", 0, 1, 75, 3, true},
+      {"24 rows with its frame fit", 0, 0, 10, 22, true},
+      {"past row 25 under a framed bar: moved up", 1, 2, 10, 22, true},
+      {"25 rows do not", 0, 0, 10, 23, false},
   };
   for (const Case& c : cases) {
     MenuFileImage image = smallMenu();

@@ -52,14 +52,16 @@ TEST_F(ThresholdsDialogTest, F10StoresAllSixAndWritesTheFile) {
       {"Down moves on", kInitial, {kDown, kDown, ch('5'), ch('5'), kF10}, with(kInitial, &SettingsRecord::cpuWarning, 55)},
       {"the alarm group", kInitial, {kDown, kDown, kDown, ch('.'), ch('2'), kDown, ch('.'), ch('0'), ch('1'), kF10},
        with(with(kInitial, &SettingsRecord::diskSpaceAlarm, .2f), &SettingsRecord::dirEntriesAlarm, .01f)},
+      {"100, the top of the CPU range, is taken", kInitial, {kUp, ch('1'), ch('0'), ch('0'), kF10},
+       with(kInitial, &SettingsRecord::cpuAlarm, 100)},
       {"a typed 0 is 0", kInitial, {ch('0'), kF10}, with(kInitial, &SettingsRecord::diskSpaceWarning, 0)},
       {"15 followed by a letter is 15", kInitial, {kDown, kDown, ch('1'), ch('5'), ch('x'), kF10},
        with(kInitial, &SettingsRecord::cpuWarning, 15)},
-      {"F9 edits the same field again", kInitial, {ch('5'), sc(scan::kF9), kF10},
-       with(kInitial, &SettingsRecord::diskSpaceWarning, 5)},
+      {"F9 edits the same field again", kInitial, {ch('.'), ch('5'), sc(scan::kF9), kF10},
+       with(kInitial, &SettingsRecord::diskSpaceWarning, .5f)},
       {"a number beyond single precision keeps that setting, the others are stored", kInitial,
-       {ch('1'), ch('e'), ch('3'), ch('9'), kEnter, ch('7'), kF10},
-       with(kInitial, &SettingsRecord::dirEntriesWarning, 7)},
+       {ch('1'), ch('e'), ch('3'), ch('9'), kEnter, ch('.'), ch('7'), kF10},
+       with(kInitial, &SettingsRecord::dirEntriesWarning, .7f)},
       {"so does one beyond double precision", kInitial, {kUp, ch('1'), ch('e'), ch('9'), ch('9'), kF10}, kInitial},
   };
   for (const ThresholdCase& c : cases) {
@@ -72,9 +74,10 @@ TEST_F(ThresholdsDialogTest, F10StoresAllSixAndWritesTheFile) {
   }
 }
 
-// Text that holds no number is not a number: F10 keeps that threshold as it was (the settings file byte for byte
-// as before when nothing else changed), stores the others, and the bell rings once however many fields held none.
-TEST_F(ThresholdsDialogTest, TextWithoutANumberKeepsThatThresholdAndRingsTheBellOnce) {
+// Text that holds no number, or a number outside the setting's range (0 to 1 for the volume fractions, 0 to 100
+// for the CPU percentages), is not taken: F10 keeps that threshold as it was (the settings file byte for byte as
+// before when nothing else changed), stores the others, and the bell rings once however many fields were refused.
+TEST_F(ThresholdsDialogTest, TextWithoutANumberOrOutOfRangeKeepsThatThresholdAndRingsTheBellOnce) {
   struct Case {
     const char* name;
     std::vector<PcKey> keys;
@@ -87,6 +90,12 @@ TEST_F(ThresholdsDialogTest, TextWithoutANumberKeepsThatThresholdAndRingsTheBell
       {"letters in the CPU alarm field", {kUp, ch('a'), ch('b'), ch('c'), kF10}, kInitial},
       {"a field emptied with Ctrl+Y", {kDown, ch('\x19'), kF10}, kInitial},
       {"two fields of letters and a number", {ch('x'), kEnter, ch('y'), kUp, kUp, ch('7'), kF10}, alarmSeven},
+      {"25 as the disk-space warning", {ch('2'), ch('5'), kF10}, kInitial},
+      {"1.01 as the directory-entries alarm", {kDown, kDown, kDown, kDown, ch('1'), ch('.'), ch('0'), ch('1'), kF10},
+       kInitial},
+      {"a negative CPU warning", {kDown, kDown, ch('-'), ch('1'), kF10}, kInitial},
+      {"101 as the CPU alarm, 7 in the CPU warning", {kUp, ch('1'), ch('0'), ch('1'), kUp, kUp, kUp, ch('7'), kF10},
+       [] { SettingsRecord s = kInitial; s.cpuWarning = 7; return s; }()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -29,46 +29,15 @@ TEST(NwPreferredConnection, SetAndGetUseTheLongFormRegisters) {
   EXPECT_EQ(shell.calls[1].ax, 0xF001);
 }
 
-TEST(NwProgramHome, TheExecutablesDirectoryWhenItHoldsTheProgram) {
-  TempDir dir;
-  struct Case {
-    std::string exe;      // relative to the temp dir
-    std::string present;  // files created there
-    bool homeIsExeDir;
-  };
-  for (const Case& c : std::vector<Case>{
-           {"tools/vantorix", "tools/vantorix", true},
-           {"net.dir/vantorix", "net.dir/vantorix", true},  // a dot in a directory name keeps the directory
-           {".local/bin/vantorix", ".local/bin/vantorix", true},
-           {"renamed/other", "renamed/other", true},         // started under another file name
-           {"moved/other", "moved/vantorix", false},         // the file it was started as is not there
-           {"empty/vantorix", "", false},                    // the program file is missing there
-           {"dirname/vantorix", "dirname/vantorix/", false}, // a directory is not a program file
-       }) {
-    HeadlessMachine m;
-    Program p(m);
-    m.exePath = dir.file(c.exe);
-    if (!c.present.empty()) {
-      if (c.present.back() == '/') std::filesystem::create_directories(dir.file(c.present));
-      else dir.write(c.present, "x");
-    }
-    // Start-up names the program file as it was started.
-    const std::string exeDir = m.exePath.substr(0, m.exePath.rfind('/') + 1);
-    p.nw.locateProgramHome(m.exePath.substr(exeDir.size()));
-    EXPECT_EQ(p.status.homeDir, c.homeIsExeDir ? exeDir : "./") << c.exe;
-    EXPECT_TRUE(p.status.demoMode) << "no shell: demo mode";
-  }
-}
-
 TEST(NwProgramHome, DemoModeExactlyWhenNoShellAnswers) {
   for (std::uint16_t answer : {0xDC00, 0xDC03}) {
     HeadlessMachine m;
     Program p(m);
     m.exePath = "vantorix";  // no directory at all
     installHandMadeShell(m).connectionNumberAx = answer;
-    p.nw.locateProgramHome("vantorix");
+    p.nw.locateProgramHome("/srv/vx/");
     EXPECT_EQ(p.status.demoMode, answer == 0xDC00);
-    EXPECT_EQ(p.status.homeDir, "./");
+    EXPECT_EQ(p.status.homeDir, "/srv/vx/");
   }
 }
 

@@ -261,7 +261,8 @@ TEST(LiveMonitor, ConsoleRightsRefusedEndsTheProgramEvenInDemoMode) {
   const std::vector<std::string> refusing = {
       connectionText(2, "LOWEST", 2, 1, "1", "console_rights = false\n") + connectionText(4, "OTHER", 2, 1, "1"),
       connectionText(1, "LOWEST", 3, 1, "1", "fail = [\"rights\"]\n" + volume),
-      connectionText(1, "LOWEST", 2, 1, "1", "down = true\n"),
+      connectionText(1, "LOWEST", 2, 1, "1", "down = true\n") +
+          connectionText(3, "OTHER", 2, 1, "1", "console_rights = false\n"),
   };
   for (const std::string& description : refusing) {
     for (const char* tail : {"", "/D"}) {
@@ -286,6 +287,35 @@ TEST(LiveMonitor, ConsoleRightsRefusedEndsTheProgramEvenInDemoMode) {
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->status, 0);
   EXPECT_EQ(live.p.servers.count, 2);
+}
+
+// When the server the shell addresses does not answer at all, the next connection that answers decides; with
+// none answering the rights cannot be checked, and the one line says so.
+TEST(LiveMonitor, ConsoleRightsFromTheFirstServerThatAnswers) {
+  const std::string down = connectionText(1, "LOWEST", 2, 1, "1", "down = true\n");
+  LiveProgram live(down + connectionText(2, "ALSODOWN", 2, 1, "1", "down = true\n") +
+                   connectionText(5, "FIFTH", 2, 5, "1"));
+  const auto exit = live.run("", [&](int wait) {
+    if (wait == 2) live.m.type(kAltX);
+  });
+  ASSERT_TRUE(exit.has_value());
+  EXPECT_EQ(exit->status, 0);
+  EXPECT_EQ(live.p.servers.count, 3);
+  ASSERT_EQ(live.pages.size(), 2u);
+  EXPECT_EQ(textAt(live.pages[1], 3, 2, 13), "           -1");
+  EXPECT_EQ(textAt(live.pages[1], 13, 2, 13), "FIFTH       5");
+
+  for (const char* tail : {"", "/D"}) {
+    SCOPED_TRACE(tail);
+    LiveProgram none(down + connectionText(4, "FOURTH", 2, 1, "1", "down = true\n"));
+    const auto stop = none.run(tail, [&](int) { none.m.type(kAltX); });
+    ASSERT_TRUE(stop.has_value());
+    EXPECT_EQ(stop->status, 1);
+    EXPECT_TRUE(stop->keepScreen);
+    EXPECT_EQ(trimRight(none.m.page.rowText(1)), "no file server answers: console rights cannot be checked");
+    EXPECT_EQ(trimRight(none.m.page.rowText(2)), "");
+    EXPECT_TRUE(none.pages.empty()) << "no banner wait";
+  }
 }
 
 }  // namespace

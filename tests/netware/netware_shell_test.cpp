@@ -99,7 +99,7 @@ utilization = [10, 20, 30]
   name = "SYS"
   total_blocks = 65535
   free_blocks = 40000
-  total_dir_entries = 1000
+  total_dir_entries = 65535
   free_dir_entries = 65534
   [[connection.volume]]
   number = 1
@@ -449,6 +449,10 @@ TEST(EmulatedShell, TheLastRefusedChangeIsToldAtTheEnd) {
   f.dir.write("network.toml", oneServer("FIRST", 500) + "\n\nbroken = = 1\n");
   twoChecks(f);
   ASSERT_EQ(f.shell().lastReloadFault().rfind(f.path + ":16: ", 0), 0u);
+  // Row 2 names the file alone; the note at the end names the whole path.
+  ASSERT_TRUE(descriptionRefusal(f.m).has_value());
+  EXPECT_EQ(descriptionRefusal(f.m)->fault, f.shell().lastReloadFault().substr(f.path.size() - 12));
+  EXPECT_EQ(descriptionRefusal(f.m)->fault.rfind("network.toml:16: ", 0), 0u);
   EXPECT_EQ(shellClosingNote(f.m),
             "the last change of the network description was refused and is still refused: " +
                 f.shell().lastReloadFault());

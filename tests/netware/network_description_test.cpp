@@ -162,6 +162,12 @@ TEST(NetworkDescription, FaultsNameTheFileAndTheLine) {
        "net.toml:12: \"total_dir_entries\" is 4294967295, outside 0 to 2147483647"},
       {volume("free_blocks", "free_blocks = 2147483000", "purgeable_blocks = 648\n", 3),
        "net.toml:14: free plus purgeable blocks are 2147483648, more than 2147483647"},
+      // Figures that cannot be true: more free than there is.
+      {volume("free_blocks", "free_blocks = 11"), "net.toml:11: \"free_blocks\" is 11, more than \"total_blocks\" 10"},
+      {volume("free_dir_entries", "free_dir_entries = 11", "", 3),
+       "net.toml:13: \"free_dir_entries\" is 11, more than \"total_dir_entries\" 10"},
+      {volume("", "", "purgeable_blocks = 6\n", 3),
+       "net.toml:14: free plus purgeable blocks are 11, more than \"total_blocks\" 10"},
       {volume("free_dir_entries", ""), "net.toml:7: missing \"free_dir_entries\""},
       {volume("", "", "purgeable_blocks = 1\n"), "net.toml:14: \"purgeable_blocks\" is for version 3 and 5 servers only"},
       {volume("", "", "sectors_per_block = 8\n", 4), "net.toml:14: \"sectors_per_block\" is for version 3 and 5 servers only"},
@@ -187,6 +193,10 @@ TEST(NetworkDescription, FaultsNameTheFileAndTheLine) {
             "net.toml:10: \"total_blocks\" is 2147483648, outside 0 to 2147483647");
   EXPECT_EQ(parseNetworkDescription(volume("total_blocks", "total_blocks = 65536", "", 4), "net.toml").fault,
             "net.toml:10: \"total_blocks\" is 65536, outside 0 to 65535");
+  EXPECT_TRUE(parseNetworkDescription(volume("total_blocks", "total_blocks = 2147483647",
+                                             "purgeable_blocks = 2147483642\n", 3), "net.toml").ok());
+  EXPECT_TRUE(parseNetworkDescription(volume("free_blocks", "free_blocks = 10", "purgeable_blocks = 0\n", 3), "net.toml").ok());
+  EXPECT_TRUE(parseNetworkDescription(volume("free_dir_entries", "free_dir_entries = 10"), "net.toml").ok());
 }
 
 TEST(NetworkDescription, DeepNestingIsRefusedWithItsLineBeforeTheParserSeesIt) {
@@ -229,7 +239,7 @@ TEST(NetworkDescription, DeepNestingIsRefusedWithItsLineBeforeTheParserSeesIt) {
 TEST(NetworkDescription, AFaultIsOneShortLine) {
   const DescriptionOutcome longKey = parseNetworkDescription(std::string(5000, 'k') + " = 1\n", "net.toml");
   EXPECT_EQ(longKey.fault.rfind("net.toml:1: unknown key \"kkkk", 0), 0u) << longKey.fault;
-  EXPECT_LE(longKey.fault.size(), 200u);
+  EXPECT_EQ(longKey.fault.size(), std::string("net.toml:1: ").size() + 200);
   EXPECT_EQ(longKey.fault.substr(longKey.fault.size() - 3), "...");
   const DescriptionOutcome oddName = parseNetworkDescription("x = 1\n", "net\x1b[2J.toml");
   EXPECT_EQ(oddName.fault.rfind("net\\x1B[2J.toml:1: ", 0), 0u) << oddName.fault;

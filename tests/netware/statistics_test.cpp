@@ -171,11 +171,20 @@ TEST(NwConsoleRights, ZeroCodeNeedsTheShellToo) {
     f.shell.connectionNumberAx = 0xDC00;  // the detection fails
     EXPECT_FALSE(f.p.nw.hasConsoleRights());
   }
-  for (std::uint8_t code : {0x01, 0xC6, 0xFF}) {
+  for (std::uint8_t code : {0x01, 0xC6}) {
     Fixture f;
     f.shell.e3[0xC8] = {code, {}};
-    EXPECT_FALSE(f.p.nw.hasConsoleRights()) << int(code);
+    EXPECT_EQ(f.p.nw.consoleRights(), ConsoleRights::kRefused) << int(code);
     EXPECT_EQ(f.shell.calls.size(), 1u) << "no second request after a refusal";
+  }
+  // FFh is a failed request: a refusal when the server answers its file server information, else no answer.
+  for (const bool answers : {true, false}) {
+    Fixture f;
+    f.shell.e3[0xC8] = {0xFF, {}};
+    if (answers) f.shell.e3[0x11] = {0, std::vector<std::uint8_t>(128, 0)};
+    EXPECT_EQ(f.p.nw.consoleRights(), answers ? ConsoleRights::kRefused : ConsoleRights::kNoAnswer);
+    ASSERT_EQ(f.shell.requests.size(), 2u);
+    EXPECT_EQ(f.shell.requests[1], (std::vector<std::uint8_t>{0x01, 0x00, 0x11}));
   }
 }
 

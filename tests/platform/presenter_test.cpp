@@ -193,6 +193,7 @@ TEST(Presenter, WithoutColoursReverseAndBoldAloneAndNoColourParameter) {
   const Case cases[] = {
       {"the blue screen", 0x17, false, false},
       {"title bar, menu, dialog, figures: black on light grey", 0x70, true, false},
+      {"a hot letter of the title bar or a menu: red on light grey", 0x74, true, true},
       {"the chosen menu item: white on blue", 0x1F, false, true},
       {"a resting name row: blue on cyan", 0x31, true, false},
       {"the busy name row: yellow on cyan", 0x3E, true, true},
@@ -229,6 +230,32 @@ TEST(Presenter, WithoutColoursReverseAndBoldAloneAndNoColourParameter) {
   }
   PtyScreen colour(80, 25, "xterm-256color");
   EXPECT_TRUE(colour.presenter->showsColours());
+}
+
+// On a terminal that has no bold, a hot letter without colour is underlined instead. The terminal is a vt100
+// with its bold taken away, compiled for this test with the terminal library's own compiler.
+TEST(Presenter, WithoutBoldAHotLetterIsUnderlined) {
+  const std::string dir = std::filesystem::temp_directory_path() / ("vx-terminfo-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "/nobold.src") << "vx-nobold|a vt100 without bold,\n\tuse=vt100, bold@,\n";
+  ASSERT_EQ(std::system(("tic -o '" + dir + "' '" + dir + "/nobold.src'").c_str()), 0);
+  ::setenv("TERMINFO", dir.c_str(), 1);
+  std::string out;
+  {
+    PtyScreen screen(80, 25, "vx-nobold");
+    ASSERT_TRUE(screen.presenter && screen.presenter->ok());
+    TextPage page;
+    page.clear(0x07);
+    page.bios.cursorStartLine |= BiosData::kCursorHiddenBit;
+    write(page, 5, 5, "X", 0x74);
+    screen.presenter->present(page);
+    out = screen.sent();
+  }
+  ::unsetenv("TERMINFO");
+  std::filesystem::remove_all(dir);
+  EXPECT_TRUE(sets(out, "7")) << out;
+  EXPECT_TRUE(sets(out, "4")) << out;
+  EXPECT_FALSE(sets(out, "1")) << out;
 }
 
 TEST(Presenter, SmallTerminalShowsANoticeUntilResized) {

@@ -64,6 +64,40 @@ TEST_F(HomeChoiceTest, AFolderThatCannotBeUsedIsOneLineNamingItAndTheReason) {
   }
 }
 
+// The program's folder is the executable's when the executable is there; the operator's files go to
+// VANTORIX_HOME when set, and the menu and help files come from there only when the menu file is there.
+TEST_F(HomeChoiceTest, TheProgramsFolderAndTheOperatorsFolderAreWorkedOutTogether) {
+  for (const char* folder : {"/tools", "/net.dir", "/.local/bin", "/dirname/vantorix", "/with-menu"})
+    fs::create_directories(kRoot + folder);
+  for (const char* file : {"/tools/vantorix", "/net.dir/vantorix", "/.local/bin/vantorix", "/renamed", "/with-menu/VANTORIX.MNU"})
+    std::ofstream(kRoot + file) << "x";
+  struct Case {
+    std::string exe;
+    std::optional<std::string> home;
+    std::string programFolder, operatorFolder;
+  };
+  const std::vector<Case> cases = {
+      {kRoot + "/tools/vantorix", std::nullopt, kRoot + "/tools/", kRoot + "/tools/"},
+      {kRoot + "/net.dir/vantorix", "", kRoot + "/net.dir/", kRoot + "/net.dir/"},  // a dot in a folder's name
+      {kRoot + "/.local/bin/vantorix", std::nullopt, kRoot + "/.local/bin/", kRoot + "/.local/bin/"},
+      {kRoot + "/renamed", std::nullopt, kRoot + "/", kRoot + "/"},               // started under another name
+      {kRoot + "/moved/vantorix", std::nullopt, "./", "./"},                      // the executable is not there
+      {kRoot + "/dirname/vantorix", std::nullopt, "./", "./"},                    // a folder is not the program
+      {"vantorix", std::nullopt, "./", "./"},                                     // no folder at all
+      {kRoot + "/tools/vantorix", kRoot + "/mine", kRoot + "/tools/", kRoot + "/mine/"},  // no menu file there
+      {kRoot + "/tools/vantorix", kRoot + "/with-menu", kRoot + "/with-menu/", kRoot + "/with-menu/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.exe + " with VANTORIX_HOME " + c.home.value_or("(unset)"));
+    const ProgramHome home = workOutHome(c.home, c.exe);
+    EXPECT_EQ(home.fault, "");
+    EXPECT_EQ(home.programFolder, c.programFolder);
+    EXPECT_EQ(home.operatorFolder, c.operatorFolder);
+  }
+  const ProgramHome refused = workOutHome(kRoot + "/none", kRoot + "/tools/vantorix");
+  EXPECT_EQ(refused.fault, "VANTORIX_HOME " + kRoot + "/none: no such folder");
+}
+
 // Whether this user may create files in a folder: root may in any folder, so as root the check runs in a
 // child process that has become an ordinary user first.
 std::string faultAsOrdinaryUser(const std::string& value) {

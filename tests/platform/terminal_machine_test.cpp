@@ -458,6 +458,21 @@ TEST(TerminalMachine, InteractiveProcessorGetsTheTerminalAndGivesItBack) {
   EXPECT_LT(out.find("\x1b[?1049l"), notice);
   EXPECT_TRUE(has(out.substr(notice), "\x1b[?1049h")) << out;
   EXPECT_TRUE(has(out.substr(notice), "Q")) << out;
+  // Back on the normal screen at the end, the notice is cleared away.
+  const std::size_t back = out.rfind("\x1b[?1049l");
+  ASSERT_GT(back, notice);
+  EXPECT_TRUE(has(out.substr(back), "\x1b[H\x1b[2J")) << out.substr(back);
+}
+
+TEST(TerminalMachine, ARunThatWroteNothingOnTheNormalScreenDoesNotClearIt) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  TerminalMachine machine(pty.slave(), pty.slave(), "xterm-256color");
+  runOnTerminal(machine, [&](Machine& m) { m.present(); });
+  const std::string out = pty.seen();
+  const std::size_t back = out.rfind("\x1b[?1049l");
+  ASSERT_NE(back, std::string::npos) << out;
+  EXPECT_FALSE(has(out.substr(back), "\x1b[2J")) << out.substr(back);
 }
 
 TEST(InteractiveProcess, ChildHasDefaultSignalsWhileTheParentIgnoresThem) {

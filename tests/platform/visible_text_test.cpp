@@ -41,6 +41,35 @@ TEST(VisibleText, ControlsComeOutAsHexAndEverythingElseAsItIs) {
   for (const Case& c : cases) EXPECT_EQ(visibleText(c.in), c.out) << c.out;
 }
 
+// The same text for the other readers: ASCII for the alert command and the recordings' warnings (the backslash
+// escaped too, so every \x is an escape), the code page's own characters for the text page.
+TEST(VisibleText, AsciiAndPageForms) {
+  struct Case {
+    std::string in, ascii, page;
+  };
+  const std::vector<Case> cases{
+      {"plain \\srv", "plain \\x5Csrv", "plain \\srv"},
+      {"r\xc3\xa9seau \xc3\x84", "r\\xC3\\xA9seau \\xC3\\x84", "r\x82seau \x8E"},
+      {"\xe7\xbd\x91 \xe2\x96\x88", "\\xE7\\xBD\\x91 \\xE2\\x96\\x88", "\\xE7\\xBD\\x91 \xDB"},
+      {"esc\x1b[2J\x7f", "esc\\x1B[2J\\x7F", "esc\\x1B[2J\\x7F"},
+      {"csi\xc2\x9b cut\xc3", "csi\\xC2\\x9B cut\\xC3", "csi\\xC2\\x9B cut\\xC3"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(escapedText(c.in, Escape::kAscii), c.ascii) << c.ascii;
+    EXPECT_EQ(escapedText(c.in, Escape::kPage), c.page) << c.ascii;
+  }
+}
+
+// A fault line keeps the program's own part whole, however long, and cuts what it quotes at 200 characters.
+TEST(VisibleText, AFaultLineCutsOnlyWhatItQuotes) {
+  const std::string folder = "/" + std::string(250, 'd') + "/";
+  EXPECT_EQ(faultLine(folder + "net.toml:3: ", "short"), folder + "net.toml:3: short");
+  const std::string quoted = faultLine("f: ", std::string(300, 'q'));
+  EXPECT_EQ(quoted, "f: " + std::string(197, 'q') + "...");
+  EXPECT_EQ(faultLine("f: ", std::string(196, 'q') + "\x1b\x1b"), "f: " + std::string(196, 'q') + "...")
+      << "no \\xNN is split";
+}
+
 // A terminal type nobody knows: the refusal names it. The refusal runs in a child process of its own, which ends
 // with _exit: the terminal library keeps what it allocated for a type it could not set up.
 std::string terminalRefusal(const std::string& type) {

@@ -22,6 +22,7 @@ struct EditCase {
   std::vector<PcKey> keys;
   std::string want;
   int wantExitKey;
+  int wantBells = 0;  // a typed character that a full field cannot take is heard
 };
 
 TEST_F(FieldEditorTest, KeysEditTheFieldAsTheKeyTableSays) {
@@ -32,8 +33,9 @@ TEST_F(FieldEditorTest, KeysEditTheFieldAsTheKeyTableSays) {
       {"after Right the key overwrites", "12 ", 0, false, {right, ch('5'), kEnter}, "15 ", 0},
       {"after Right the key is inserted", "12 ", 0, true, {right, ch('5'), kEnter}, "152", 0},
       {"touched starts after the text", "ab   ", 1, false, {ch('c'), kEnter}, "abc  ", 0},
-      {"a full field ignores keys in overwrite", "abc", 1, false, {home, ch('x'), kEnter}, "abc", 0},
-      {"a full field ignores keys in insert", "abc", 1, true, {home, ch('x'), kEnter}, "abc", 0},
+      {"a full field takes no key in overwrite and rings", "abc", 1, false, {home, ch('x'), kEnter}, "abc", 0, 1},
+      {"a full field takes no key in insert and rings once a key", "abc", 1, true, {home, ch('x'), ch('y'), kEnter},
+       "abc", 0, 2},
       {"after Del there is room again", "abc", 1, true, {home, del, ch('x'), kEnter}, "xbc", 0},
       {"insert shifts the rest right", "abcd ", 1, true, {home, right, ch('X'), kEnter}, "aXbcd", 0},
       {"overwrite replaces in place", "abcd ", 1, false, {home, right, ch('X'), kEnter}, "aXcd ", 0},
@@ -50,7 +52,8 @@ TEST_F(FieldEditorTest, KeysEditTheFieldAsTheKeyTableSays) {
       {"Tab is typed like any character", "ab", 0, false, {ch('\t'), kEnter}, "\t ", 0},
       {"Esc leaves the text as it was", "abc", 0, false, {ch('x'), kEsc}, "abc", 27},
       {"zero characters become blanks", std::string("a\0\0", 3), 1, false, {kEnter}, "a  ", 0},
-      {"outside an input box F10 is ignored", "ab", 0, false, {sc(scan::kF10), ch('x'), kEnter}, "ab", 0},
+      {"outside an input box F10 is ignored (and touches the full field)", "ab", 0, false,
+       {sc(scan::kF10), ch('x'), kEnter}, "ab", 0, 1},
   };
   for (const EditCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -58,7 +61,9 @@ TEST_F(FieldEditorTest, KeysEditTheFieldAsTheKeyTableSays) {
     for (PcKey k : c.keys) feed(k);
     std::string text = c.text;
     int touched = c.touched;
+    const int bellsBefore = m.bells;
     p.fields.editField(5, 10, 0x70, text, touched);
+    EXPECT_EQ(m.bells - bellsBefore, c.wantBells);
     EXPECT_EQ(text, c.want);
     EXPECT_EQ(p.status.lastExitKey, c.wantExitKey);
     EXPECT_EQ(p.windows.windowCount(), 0);

@@ -243,6 +243,16 @@ TEST_F(Vxplot, AMissingDayIsOneLineAndStatusOne) {
   EXPECT_EQ(file.err, "vxplot: cannot read NONE.CPU: No such file or directory\n");
 }
 
+// The paths a message names are never cut, however long the folder.
+TEST_F(Vxplot, AMessageKeepsItsPathsWhole) {
+  const std::string folder = home + "/" + std::string(60, 'f');
+  std::filesystem::create_directory(folder);
+  const ToolRun run = vxplot("--dir '" + folder + "' 121392");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "vxplot: no recording of day 121392: neither " + folder + "/121392.CPU nor " + folder +
+                         "/121392.VOL can be read\n");
+}
+
 TEST_F(Vxplot, DaysAreLookedUpInTheFolderOfOnesOwnUnlessDirNamesAnother) {
   recordDay(1992, 12, 12);
   const ToolRun own = vxplot("121292 --out own.svg", "VANTORIX_HOME='" + home + "'");
@@ -507,6 +517,19 @@ TEST_F(Vxplot, ThePictureIsNeverWrittenThroughAPlantedLinkOrFifo) {
     EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path() << " left behind";
 }
 
+// A picture that replaces a file keeps its permissions: a private picture stays private.
+TEST_F(Vxplot, AReplacedPictureKeepsItsMode) {
+  recordDay(1992, 12, 12);
+  writeFile("private.svg", "old picture\n");
+  ASSERT_EQ(::chmod((home + "/private.svg").c_str(), 0600), 0);
+  const ToolRun run = vxplot("--dir . 121292 --out private.svg");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(readFile("private.svg").find("</svg>"), std::string::npos);
+  struct stat st {};
+  ASSERT_EQ(::stat((home + "/private.svg").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
 // A day file that cannot be read is one line naming it and the reason, and the status says so; what can be
 // read is still drawn.
 TEST_F(Vxplot, AnUnreadableDayFileIsOneLineAndAFailingStatus) {
@@ -592,11 +615,11 @@ TEST_F(Vxplot, GnuplotsMessagesShowOnlyWhenItFails) {
   run = vxplot("--dir . 121292", "PATH=\"$PWD/bin:$PATH\"");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "gnuplot: \"/tmp/x\" line 12: undefined variable: q\n"
-                     "gnuplot: " + std::string(188, '0') + "...\n"
+                     "gnuplot: " + std::string(197, '0') + "...\n"
                      "vxplot: gnuplot did not finish the plots\n");
 }
 
-// A warning quotes at most 200 characters of a bad line, however long the line.
+// A warning quotes at most 200 characters of a bad line, however long the line; the file is named whole.
 TEST_F(Vxplot, AWarningQuotesAtMostTwoHundredCharacters) {
   recordDay(1992, 12, 12);
   std::string cpu = readFile("121292.CPU");
@@ -606,8 +629,8 @@ TEST_F(Vxplot, AWarningQuotesAtMostTwoHundredCharacters) {
   ASSERT_EQ(run.status, 0) << run.err.substr(0, 300);
   const std::string start = "./121292.CPU: line 9: server NNNN";
   EXPECT_EQ(run.err.substr(0, start.size()), start);
-  EXPECT_EQ(run.err.size(), 200 + std::string("; line skipped\n").size());
-  EXPECT_EQ(run.err.substr(197), "...; line skipped\n");
+  EXPECT_EQ(run.err.size(), std::string("./121292.CPU: line 9: ").size() + 200 + std::string("; line skipped\n").size());
+  EXPECT_EQ(run.err.substr(22 + 197), "...; line skipped\n");
 }
 
 TEST_F(Vxplot, AWrongCommandLineIsStatusTwoWithTheUsage) {
