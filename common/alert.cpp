@@ -16,11 +16,15 @@ constexpr std::int64_t kDefaultGapSeconds = 60;
 bool inTrouble(ItemState s) { return s == ItemState::Warning || s == ItemState::Alarm || s == ItemState::NotAnswering; }
 bool inAlarm(ItemState s) { return s == ItemState::Alarm || s == ItemState::NotAnswering; }
 
+// The first wait before a kept message is tried again (the second try comes at the next pass); each wait
+// after it is twice the one before, up to the gap, at least a minute.
+constexpr std::int64_t kFirstRetryWaitMs = 5'000;
+constexpr std::int64_t kLongestRetryWaitMs = 60'000;
+
 std::int64_t secondsOf(Machine& machine, const char* variable,
                        AlertSeconds (*parse)(const std::optional<std::string_view>&)) {
   const std::optional<std::string> value = machine.environment(variable);
   const AlertSeconds parsed = parse(value ? std::optional<std::string_view>(*value) : std::nullopt);
-  // Start-up refuses a value that does not read; here it simply takes what unset means.
   return parsed.fault.empty() ? parsed.seconds : parse(std::nullopt).seconds;
 }
 
@@ -79,9 +83,10 @@ std::string alertItemLine(const AlertItem& item) {
   return line;
 }
 
-bool Alert::commandSet() const {
-  const auto command = machine_.environment("VANTORIX_ALERT");
-  return command && !command->empty();
+AlertSettings readAlertSettings(Machine& machine) {
+  return AlertSettings{machine.environment("VANTORIX_ALERT").value_or(""),
+                       secondsOf(machine, kAlertGapVariable, parseAlertGap) * 1000,
+                       secondsOf(machine, kAlertRepeatVariable, parseAlertRepeat) * 1000};
 }
 
 void Alert::note(AlertKind from, const AlertItem& item) {
@@ -89,7 +94,9 @@ void Alert::note(AlertKind from, const AlertItem& item) {
                                   [&](const Tracked& t) { return t.from == from && t.item.key == item.key; });
   if (found == tracked_.end()) {
     // Never seen before: as one that left while normal.
-    tracked_.push_back(Tracked{item, from, ItemState::Normal, ItemState::Normal, true, item.state != ItemState::Normal});
+    Tracked t{item, from};
+    t.changes = item.state != ItemState::Normal ? 1 : 0;
+    tracked_.push_back(t);
     return;
   }
   Tracked& t = *found;
@@ -102,6 +109,8 @@ void Alert::note(AlertKind from, const AlertItem& item) {
       ++t.changes;
     } else if (t.sent != ItemState::Gone) {
       --t.changes;
+    } else {
+      t.sent = item.state;  // its leaving was told: the receiver is left with its state as it was
     }
   } else if (item.state != ItemState::Normal) {
     ++t.changes;  // left normal, back in trouble
@@ -143,37 +152,56 @@ void Alert::serversJudged(const std::vector<AlertItem>& items, bool demo) {
   sendDue();
 }
 
+void Alert::descriptionJudged(const std::optional<std::string>& refusal) {
+  // The first fault is the one told; a refusal that ends before it was told is as if it never was.
+  if (refusal.has_value() != refusal_.now.has_value()) refusal_.now = refusal;
+}
+
 void Alert::sensorsJudged(const std::vector<AlertItem>& items) {
   judge(AlertKind::Sensors, items);
   sendDue();
 }
 
 void Alert::sendDue() {
-  if (!started_ || !commandSet() || machine_.detachedRunning()) return;
+  if (!started_ || !commandSet()) return;
+  if (onItsWay_) {
+    if (machine_.detachedRunning()) return;
+    ended(machine_.detachedDelivered());
+  }
   const std::int64_t now = machine_.monotonicMs();
-  const bool changed = std::any_of(tracked_.begin(), tracked_.end(), [](const Tracked& t) { return t.changes > 0; });
-  const std::int64_t gapMs = secondsOf(machine_, kAlertGapVariable, parseAlertGap) * 1000;
-  const std::int64_t repeatMs = secondsOf(machine_, kAlertRepeatVariable, parseAlertRepeat) * 1000;
-  if (changed) {
-    if (!lastSentMs_ || now - *lastSentMs_ >= gapMs) send(Message::Changes);
+  const bool changed = refusal_.changed() ||
+                       std::any_of(tracked_.begin(), tracked_.end(), [](const Tracked& t) { return t.changes > 0; });
+  if (failures_ > 0) {
+    // A kept message goes out when its wait is over, with what changed meanwhile.
+    if (now >= nextTryMs_) send(changed ? Message::Changes : tryingKind_);
+  } else if (changed) {
+    if (!lastSentMs_ || now - *lastSentMs_ >= settings_.gapMs) send(Message::Changes);
   } else if (startUpPending_) {
     send(Message::StartUp);
-  } else if (repeatMs > 0 && lastSentMs_ && now - *lastSentMs_ >= repeatMs &&
+  } else if (settings_.repeatMs > 0 && lastSentMs_ && now - *lastSentMs_ >= settings_.repeatMs &&
              std::any_of(tracked_.begin(), tracked_.end(),
                          [](const Tracked& t) { return t.shown && inAlarm(t.item.state); })) {
     send(Message::Reminder);
   }
 }
 
-bool Alert::send(Message kind) {
-  const std::string when = alertStamp(machine_.localTime()) + " ";
+void Alert::stopped() {
+  if (!commandSet()) return;
+  if (onItsWay_ && !machine_.detachedRunning()) ended(machine_.detachedDelivered());
+  // What a command still running tells is not known to have arrived: the last message tells it too.
+  send(Message::Stop);
+}
+
+std::string Alert::text(Message kind) const {
+  const LocalTime now = machine_.localTime();
+  const std::string when = alertStamp(now) + " ";
   std::string changedLines, troubleLines;
   int troubleCount = 0, changedCount = 0;
-  bool servers = false, sensors = false;
   for (const Tracked& t : tracked_) {
     const bool trouble = t.shown && inTrouble(t.item.state);
     troubleCount += trouble ? 1 : 0;
-    if (t.changes > 0) {
+    // Before the first pass and sensor run are both done, there is nothing to compare with.
+    if (started_ && t.changes > 0) {
       ++changedCount;
       changedLines += when + alertItemLine(t.item) + ", was " + alertStateWord(t.item.kind, t.sent);
       if (t.changes > 1) changedLines += ", changed " + std::to_string(t.changes) + " times";
@@ -181,34 +209,97 @@ bool Alert::send(Message kind) {
     } else if (trouble) {
       troubleLines += when + alertItemLine(t.item) + (kind == Message::StartUp ? ", at start-up" : "") + "\n";
     }
-    if (t.changes > 0 || (kind != Message::Changes && trouble)) (t.from == AlertKind::Servers ? servers : sensors) = true;
   }
-  std::string text = when + "VANTORIX alert: " + std::to_string(troubleCount) + " in trouble";
+  if (refusal_.changed()) {
+    ++changedCount;
+    changedLines = when + (refusal_.now ? "network description refused: " + alertName(*refusal_.now)
+                                        : std::string("network description taken again")) +
+                   "\n" + changedLines;
+  }
+  std::string first = when + "VANTORIX alert: " + std::to_string(troubleCount) + " in trouble";
   switch (kind) {
-    case Message::Changes: text += ", " + std::to_string(changedCount) + " changed"; break;
-    case Message::StartUp: text += " at start-up"; break;
-    case Message::Reminder: text += ", a reminder"; break;
+    case Message::Changes: first += ", " + std::to_string(changedCount) + " changed"; break;
+    case Message::StartUp: first += " at start-up"; break;
+    case Message::Reminder: first += ", a reminder"; break;
+    case Message::Stop:
+      if (changedCount > 0) first += ", " + std::to_string(changedCount) + " changed";
+      first += ", stopped";
+      break;
   }
-  if (demo_) text += ", demo";
-  text += "\n" + changedLines + troubleLines;
+  if (demo_) first += ", demo";
+  if (failures_ > 0) first += " (sent again, attempt " + std::to_string(failures_ + 1) + ")";
+  std::string last;
+  if (kind == Message::Stop) {
+    char hhmm[8];
+    std::snprintf(hhmm, sizeof hhmm, "%02d:%02d", now.hour, now.minute);
+    last = when + "VANTORIX stopped watching at " + hhmm + "\n";
+  }
+  return first + "\n" + changedLines + troubleLines + last;
+}
 
+void Alert::send(Message kind) {
+  bool servers = false, sensors = false;
+  int troubleCount = 0;
+  for (const Tracked& t : tracked_) {
+    const bool trouble = t.shown && inTrouble(t.item.state);
+    troubleCount += trouble ? 1 : 0;
+    if ((started_ && t.changes > 0) || (kind != Message::Changes && trouble))
+      (t.from == AlertKind::Servers ? servers : sensors) = true;
+  }
+  servers = servers || refusal_.changed();
   DetachedCommand detached;
   detached.processor = machine_.commandProcessor();
-  detached.commandLine = *machine_.environment("VANTORIX_ALERT");
-  detached.input = text;
+  detached.commandLine = settings_.command;
+  detached.input = text(kind);
   detached.environment = {
-      {"VANTORIX_ALERT_KIND", servers && sensors ? "servers sensors" : servers ? "servers" : "sensors"},
+      {"VANTORIX_ALERT_KIND", servers && !sensors ? "servers" : sensors && !servers ? "sensors" : "servers sensors"},
       {"VANTORIX_ALERT_COUNT", std::to_string(troubleCount)}};
   detached.limitMs = kCommandLimitMs;
-  // A command that cannot start loses nothing: the same changes are due again after the next pass.
-  if (!machine_.startDetached(detached)) return false;
-  lastSentMs_ = machine_.monotonicMs();
-  startUpPending_ = false;
+  detached.besideARunningOne = kind == Message::Stop;
+  tryingKind_ = kind;
+  triedAtMs_ = machine_.monotonicMs();
+  refusal_.tried = refusal_.now;
   for (Tracked& t : tracked_) {
-    t.sent = t.item.state;
-    t.changes = 0;
+    t.tried = t.item.state;
+    t.triedChanges = t.changes;
   }
-  return true;
+  if (kind == Message::Stop) {
+    machine_.startDetached(detached);
+    return;
+  }
+  onItsWay_ = machine_.startDetached(detached);
+  // One that cannot start is kept like one that failed.
+  if (!onItsWay_) ended(false);
+}
+
+void Alert::ended(bool delivered) {
+  onItsWay_ = false;
+  if (!delivered) {
+    ++failures_;
+    // The second try at the next pass; then waits that double, up to the gap (at least a minute).
+    const std::int64_t longest = std::max(settings_.gapMs, kLongestRetryWaitMs);
+    std::int64_t wait = 0;
+    if (failures_ >= 2) {
+      wait = kFirstRetryWaitMs;
+      for (int n = 2; n < failures_ && wait < longest; ++n) wait *= 2;
+    }
+    // The waits are counted from the start of the try that failed.
+    nextTryMs_ = failures_ >= 2 ? triedAtMs_ + std::min(wait, longest) : machine_.monotonicMs();
+    return;
+  }
+  failures_ = 0;
+  lastSentMs_ = triedAtMs_;
+  refusal_.sent = refusal_.tried;
+  if (tryingKind_ == Message::StartUp || tryingKind_ == Message::Changes) startUpPending_ = false;
+  for (Tracked& t : tracked_) {
+    t.sent = t.tried;
+    t.changes -= t.triedChanges;
+    if (t.changes < 0) {
+      // It came back while its leaving was on its way, as it left: its return is silent.
+      t.changes = 0;
+      t.sent = t.item.state;
+    }
+  }
 }
 
 }  // namespace vx

@@ -30,7 +30,7 @@ enum class ItemKind { Server, VolumeHalf, Sensor };
 
 // One item as a pass or a sensor run judged it.
 struct AlertItem {
-  std::string key;     // the same item keeps its key for the whole run: "2", "2 SYS disk space", "sensor 3"
+  std::string key;     // the same item keeps its key for the whole run: "2", "2 volume 0 disk space", "sensor 3"
   std::string name;    // as the lines name it: "ACCOUNTS", "ACCOUNTS SYS disk space", "sensor ROOT DISK"
   ItemKind kind = ItemKind::Server;
   ItemState state = ItemState::Normal;
@@ -46,46 +46,87 @@ AlertSeconds parseAlertGap(const std::optional<std::string_view>& value);
 // VANTORIX_ALERT_REPEAT: whole seconds from 0; unset, empty or 0: no reminders.
 AlertSeconds parseAlertRepeat(const std::optional<std::string_view>& value);
 
-// The operator's alert command. The command line comes from VANTORIX_ALERT (unset or empty: none) and runs
-// through the command processor without being waited for. It is handed a message whenever the state of an
-// item has changed since the last message: a first line with the counts, a line per changed item, then a line
-// per item still in trouble. Messages are at least VANTORIX_ALERT_GAP apart (changes meanwhile wait and go out
-// together), wait while the previous command still runs, and nothing is dropped. VANTORIX_ALERT_REPEAT sends
-// the whole list again while something stays in alarm and no message went out for that long.
+// How the alert command is used, read once at start-up: the command line of VANTORIX_ALERT (empty: none), the
+// shortest time between two messages (VANTORIX_ALERT_GAP) and the time after which an alarm is told again
+// (VANTORIX_ALERT_REPEAT, 0: never).
+struct AlertSettings {
+  std::string command;
+  std::int64_t gapMs = 60'000;
+  std::int64_t repeatMs = 0;
+};
+// The settings as the environment gives them; a value that does not read (start-up has refused it) is taken as
+// unset.
+AlertSettings readAlertSettings(Machine& machine);
+
+// The operator's alert command, run through the command processor without being waited for. It is handed a
+// message whenever the state of an item has changed since the last message it took: a first line with the
+// counts, a line per changed item, then a line per item still in trouble. Messages are at least the gap apart
+// (changes meanwhile wait and go out together) and wait while the previous command still runs. A message counts
+// as delivered only when its command ends with status 0; otherwise it is kept and tried again (at the next pass,
+// then after waits that double up to the gap, at least a minute), with what changed meanwhile joining it. The
+// repeat time sends the whole list again while something stays in alarm and no message went out for that long.
+// When the program ends, one last message tells what is still waiting and that the monitor stopped.
 class Alert {
  public:
   explicit Alert(Machine& machine) : machine_(machine) {}
 
-  // VANTORIX_ALERT names a command: only then are the items worth judging.
-  bool commandSet() const;
+  void configure(const AlertSettings& settings) { settings_ = settings; }
+
+  // A command is named: only then are the items worth judging.
+  bool commandSet() const { return !settings_.command.empty(); }
 
   // After a pass: every monitored server and every volume half shown. demo: the figures are demo figures.
   void serversJudged(const std::vector<AlertItem>& items, bool demo);
   // After a sensor run: every defined sensor.
   void sensorsJudged(const std::vector<AlertItem>& items);
-  // Sends what is due now: changes whose gap has passed, a reminder. Called after every pass and sensor run.
+  // Before the servers of a pass are judged: the fault of the network description while its last change is
+  // refused ("net.toml:8: ..."), none while it is taken. The refusal and its end are told once each.
+  void descriptionJudged(const std::optional<std::string>& refusal);
+  // Sends what is due now: changes whose gap has passed, a kept message whose wait is over, a reminder. Called
+  // after every pass and sensor run.
   void sendDue();
+  // The program ends: the last message, with the changes still waiting and the time it stopped watching. Started
+  // beside a command still running, and not waited for.
+  void stopped();
 
  private:
   struct Tracked {
     AlertItem item;           // as judged last (state Gone once it left in trouble)
     AlertKind from = AlertKind::Servers;
-    ItemState sent = ItemState::Normal;  // the state the last message gave it
+    ItemState sent = ItemState::Normal;  // the state the last delivered message gave it
     ItemState leftWith = ItemState::Normal;
     bool shown = true;
-    int changes = 0;          // since the last message
+    int changes = 0;          // since the last delivered message
+    ItemState tried = ItemState::Normal;  // the state the message on its way gives it
+    int triedChanges = 0;     // and the changes it tells
   };
-  enum class Message { Changes, StartUp, Reminder };
+  enum class Message { Changes, StartUp, Reminder, Stop };
   void judge(AlertKind from, const std::vector<AlertItem>& items);
   void note(AlertKind from, const AlertItem& item);
-  bool send(Message kind);
+  std::string text(Message kind) const;
+  void send(Message kind);
+  // The message on its way has ended: taken (delivered) or kept for another try.
+  void ended(bool delivered);
+
+  // The network description's refusal: as judged last, as last delivered, as on its way.
+  struct Refusal {
+    std::optional<std::string> now, sent, tried;
+    bool changed() const { return now.has_value() != sent.has_value(); }
+  };
 
   Machine& machine_;
+  AlertSettings settings_;
+  Refusal refusal_;
   std::vector<Tracked> tracked_;  // in the order the items were first seen: the screen's order
   bool serversSeen_ = false, sensorsSeen_ = false, started_ = false;
   bool startUpPending_ = false;  // something was in trouble at start-up and has not been told yet
   bool demo_ = false;
-  std::optional<std::int64_t> lastSentMs_;
+  std::optional<std::int64_t> lastSentMs_;  // the start of the last delivered message
+  bool onItsWay_ = false;                   // a message was started and has not ended yet
+  Message tryingKind_ = Message::Changes;
+  std::int64_t triedAtMs_ = 0;
+  int failures_ = 0;             // tries of the kept message that failed; 0: none kept
+  std::int64_t nextTryMs_ = 0;   // when the kept message is tried again
 };
 
 // One line of an item: "ACCOUNTS SYS disk space alarm: free 0.08, alarm below 0.12". After it the caller puts

@@ -131,6 +131,8 @@ void Monitor::runPass() {
 
 void Monitor::showRefusedDescription() {
   const std::optional<DescriptionRefusal> refusal = descriptionRefusal(prog_.machine);
+  // An unattended monitor's operator hears of it through the alert command.
+  prog_.alert.descriptionJudged(refusal ? std::optional<std::string>(refusal->fault) : std::nullopt);
   if (!refusal && !refusalShown_) return;
   // Row 2 is empty otherwise: the line takes all of it, and blanks in the screen's colours clear it.
   std::string line = refusal ? refusedDescriptionLine(*refusal) : std::string();

@@ -45,7 +45,7 @@ ItemState itemState(StripState kind) {
 // ratio undefined: that half stays normal and counts nothing. The half is added to `items` when given:
 // "FS1 SYS disk space alarm: free 0.08, alarm below 0.12".
 int judgeHalf(Screen& screen, int row, int column, double free, double total, float alarm, float warning,
-              const std::string& what, std::vector<AlertItem>* items) {
+              const std::string& key, const std::string& what, std::vector<AlertItem>* items) {
   StripState kind = StripState::kNormal;
   float threshold = 0;
   std::string figures;
@@ -64,7 +64,7 @@ int judgeHalf(Screen& screen, int row, int column, double free, double total, fl
   if (items != nullptr) {
     if (kind != StripState::kNormal)
       figures += std::string(", ") + levelWord(kind) + " below " + alertNumber(threshold, 4);
-    items->push_back(AlertItem{what, what, ItemKind::VolumeHalf, itemState(kind), figures});
+    items->push_back(AlertItem{key, what, ItemKind::VolumeHalf, itemState(kind), figures});
   }
   return kind == StripState::kNormal ? 0 : 1;
 }
@@ -82,14 +82,17 @@ bool volumeThere(const VolumeInfo& vol) {
   return !name.empty() && name[0] != '\0';
 }
 
-int drawVolume(PanelOutput out, const PanelFigures& f, const VolumeInfo& vol, int column, bool netWare3,
+int drawVolume(PanelOutput out, const PanelFigures& f, const VolumeInfo& vol, int number, bool netWare3,
                std::vector<AlertItem>* items) {
   if (!volumeThere(vol)) return 0;
   const std::string name = volumeName(vol);
   const int R = f.rowBase;
   const SettingsRecord& s = *f.settings;
   int breaches = 0;
+  const int column = volumeColumn(number);
   const std::string what = alertName(name);
+  // Its items are keyed by the volume's number, which no other volume of the server has.
+  const std::string key = "volume " + std::to_string(number);
 
   out.screen.printAt(R + 1, column, kNameRestAttr, std::string(12, ' '));
   const int offset = (12 - static_cast<int>(name.size())) / 2;  // a name longer than 12 starts left of the block
@@ -110,14 +113,14 @@ int drawVolume(PanelOutput out, const PanelFigures& f, const VolumeInfo& vol, in
     consoleText(out, R + 2, column, kFigureAttr, freeRow.entries);
     consoleText(out, R + 3, column, kFigureAttr, totalRow.entries);
     breaches += judgeHalf(out.screen, R + 4, column, vol.freeDirEntries, vol.totalDirEntries, s.dirEntriesAlarm,
-                          s.dirEntriesWarning, what + " directory entries", items);
+                          s.dirEntriesWarning, key + " directory entries", what + " directory entries", items);
   }
 
   const int mbColumn = netWare3 ? column + 3 : column + 6;
   consoleText(out, R + 2, mbColumn, kFigureAttr, freeRow.space);
   consoleText(out, R + 3, mbColumn, kFigureAttr, totalRow.space);
   breaches += judgeHalf(out.screen, R + 4, column + 6, vol.freeBlocks, vol.totalBlocks, s.diskSpaceAlarm, s.diskSpaceWarning,
-                        what + " disk space", items);
+                        key + " disk space", what + " disk space", items);
   return breaches;
 }
 
@@ -172,7 +175,7 @@ int drawPanelBody(PanelOutput out, const PanelFigures& f, bool netWare3, std::ve
     for (int row = R + 2; row <= R + 4; ++row) out.screen.printAt(row, column, kBackgroundAttr, std::string(12, ' '));
   }
   for (int v = 0; v < 5; ++v)
-    breaches += drawVolume(out, f, (*f.volumes)[static_cast<std::size_t>(v)], volumeColumn(v), netWare3, items);
+    breaches += drawVolume(out, f, (*f.volumes)[static_cast<std::size_t>(v)], v, netWare3, items);
   return breaches;
 }
 

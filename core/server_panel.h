@@ -45,7 +45,7 @@ struct PanelOutput {
 void drawPanelNameRow(PanelOutput out, const PanelFigures& f, std::uint8_t attr);
 // Everything below the name row: strips, utilization, volumes. A server whose connections request failed (-1)
 // shows its strip in the alarm colours. Returns the breaches counted; when `items` is given, the server and
-// each volume half shown are added to it for the alert command, keyed within the panel ("", "SYS disk space").
+// each volume half shown are added to it for the alert command, keyed within the panel ("", "volume 0 disk space").
 int drawPanelBody(PanelOutput out, const PanelFigures& f, bool netWare3, std::vector<AlertItem>* items = nullptr);
 // The whole panel of one turn: the name row (with the connections in use) turns yellow while `poll` asks the
 // server its version and completes the figures (it shows the page first, so the busy row is seen while a slow

@@ -116,8 +116,9 @@ std::string helpText(std::string_view executablePath, std::string_view homeFolde
       "                  volume or sensor changes state, not waited for; it reads one line per change\n"
       "                  and per item still in trouble (at start-up: what is in trouble), with\n"
       "                  VANTORIX_ALERT_KIND (servers, sensors) and VANTORIX_ALERT_COUNT set; its\n"
-      "                  output is discarded, one runs at a time, ended after 60 s;\n"
-      "                  e.g. VANTORIX_ALERT='logger -t vantorix'\n"
+      "                  output is discarded, one runs at a time, ended after 60 s; a message whose\n"
+      "                  command does not end with status 0 is tried again; when the program ends,\n"
+      "                  one last message says it stopped; e.g. VANTORIX_ALERT='logger -t vantorix'\n"
       "  VANTORIX_ALERT_GAP\n"
       "                  the shortest time between two alert messages, in whole seconds (default 60;\n"
       "                  0: every change at once); changes meanwhile go out together when it ends\n"
@@ -142,7 +143,8 @@ std::string helpText(std::string_view executablePath, std::string_view homeFolde
       programFolderOf(executablePath) + "\n" + filesFolderLine(homeFolder) +
       "  holds VANTORIX.MNU and VANTORIX.HLP, and keeps the settings (VANTORIX.CFG), the sensors\n"
       "  (SENSORS.CFG) and the recordings (mmddyy.CPU, mmddyy.VOL): it must be writable by the user.\n"
-      "  One program uses a folder at a time: a second one given it ends at once (status 1).\n"
+      "  One program uses a folder at a time: a second one given it ends at once (status 1), as does\n"
+      "  one that cannot take the folder's lock VANTORIX.LCK (one line saying why).\n"
       "\n"
       "Exit status: 0 when ended with Alt+X, the menu's Exit or /?; 1 when it stops with a message\n"
       "(VANTORIX_HOME or a file of the program folder, the folder in use by another program, the\n"
@@ -242,7 +244,14 @@ void startUp(Program& p, std::string_view commandTail, const ProgramHome& home) 
   m.console.hideCursor();
   drawTitleBar(p);
 
-  p.monitor.monitorLoop();
+  p.alert.configure(readAlertSettings(m));
+  try {
+    p.monitor.monitorLoop();
+  } catch (const ProgramExit&) {
+    // However the monitor ends (Alt+X, the exit command, an ending signal), the alert command hears it.
+    p.alert.stopped();
+    throw;
+  }
 }
 
 }  // namespace vx

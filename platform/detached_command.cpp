@@ -57,10 +57,13 @@ void signalTheRest(pid_t group, int sig) {
   }
 }
 
-// Reaps every ended child; true while the keeper has children left.
-bool reapChildren() {
+// Reaps every ended child; true while the keeper has children left. The guard's ending (the command's own
+// status) is kept in guardStatus.
+bool reapChildren(pid_t guardPid, int& guardStatus) {
   for (;;) {
-    const pid_t r = ::waitpid(-1, nullptr, WNOHANG);
+    int status = 0;
+    const pid_t r = ::waitpid(-1, &status, WNOHANG);
+    if (r > 0 && r == guardPid) guardStatus = status;
     if (r > 0) continue;
     if (r < 0 && errno == EINTR) continue;
     return r == 0;
@@ -87,7 +90,7 @@ void ignoreEndingSignals() {
 
 // The guard: the command's parent, leading the group the command runs in. What the command does to its parent
 // (`kill -STOP $PPID`) falls on the guard, which the keeper resumes; the guard waits for the command and resumes
-// a keeper the command stopped.
+// a keeper the command stopped, and ends with status 0 exactly when the command did.
 [[noreturn]] void guard(const Prepared& p) {
   ignoreEndingSignals();
   ::setpgid(0, 0);
@@ -103,8 +106,10 @@ void ignoreEndingSignals() {
   // A keeper the command stopped goes on too, also when the program is gone.
   const pid_t keeper = ::getppid();
   for (;;) {
-    const pid_t r = ::waitpid(command, nullptr, WNOHANG);
-    if (r == command || (r < 0 && errno != EINTR)) ::_exit(0);
+    int status = 0;
+    const pid_t r = ::waitpid(command, &status, WNOHANG);
+    if (r == command) ::_exit(WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1);
+    if (r < 0 && errno != EINTR) ::_exit(1);
     ::kill(keeper, SIGCONT);
     ::poll(nullptr, 0, kWatchStepMs);
   }
@@ -131,7 +136,8 @@ pid_t startKeeping(const Prepared& p) {
 
 // Hands the command its text and watches it until nothing of it is left (true) or its limit has passed
 // (false). What is left includes what left its group and came to the keeper when its parent ended.
-bool feed(const Prepared& p, pid_t group, std::int64_t deadline) {
+// guardStatus: the guard's wait status once it has ended.
+bool feed(const Prepared& p, pid_t group, std::int64_t deadline, int& guardStatus) {
   std::size_t sent = 0;
   bool textOpen = ::fcntl(kTextFd, F_GETFD) >= 0;
   for (;;) {
@@ -151,7 +157,7 @@ bool feed(const Prepared& p, pid_t group, std::int64_t deadline) {
       textOpen = false;
     }
     ::kill(group, SIGCONT);  // a guard its command stopped goes on
-    if (!reapChildren() && !groupLeft(group)) return true;
+    if (!reapChildren(group, guardStatus) && !groupLeft(group)) return true;
     const std::int64_t left = deadline - monotonicNowMs();
     if (left <= 0) return false;
     pollfd pfd{textOpen ? kTextFd : -1, POLLOUT, 0};
@@ -159,7 +165,7 @@ bool feed(const Prepared& p, pid_t group, std::int64_t deadline) {
   }
 }
 
-// The end at the limit: SIGTERM to the command's group and to all the rest, a grace, then SIGKILL to whatever is
+// The end at the limit (the keeper's status 1): SIGTERM to the command's group and to all the rest, a grace, then SIGKILL to whatever is
 // left, until nothing is.
 [[noreturn]] void endKeeping(pid_t group) {
   signalTheRest(group, SIGTERM);
@@ -168,23 +174,27 @@ bool feed(const Prepared& p, pid_t group, std::int64_t deadline) {
   for (int round = 0; round < 100; ++round) {
     ::kill(-group, SIGKILL);
     signalTheRest(group, SIGKILL);
-    if (!reapChildren() && sessionMembers(::getpid()).size() <= 1) break;
+    int ignored = 0;
+    if (!reapChildren(group, ignored) && sessionMembers(::getpid()).size() <= 1) break;
     ::poll(nullptr, 0, 10);
   }
-  ::_exit(0);
+  ::_exit(1);  // ended at the limit: not delivered
 }
 
 [[noreturn]] void keep(const Prepared& p) {
   const std::int64_t deadline = monotonicNowMs() + p.limitMs;
   const pid_t group = startKeeping(p);
-  if (feed(p, group, deadline)) ::_exit(0);
+  // The keeper's status is the command's: 0 when it ended with 0 and nothing of it was left at its limit.
+  int guardStatus = -1;
+  if (feed(p, group, deadline, guardStatus))
+    ::_exit(guardStatus != -1 && WIFEXITED(guardStatus) && WEXITSTATUS(guardStatus) == 0 ? 0 : 1);
   endKeeping(group);
 }
 
 }  // namespace
 
 bool DetachedProcess::start(const DetachedCommand& command) {
-  if (running()) return false;  // one at a time
+  if (running() && !command.besideARunningOne) return false;  // one at a time
 
   ProcessorArguments argv(command.processor, command.commandLine);
   ChildEnvironment env(command.environment);
@@ -199,6 +209,7 @@ bool DetachedProcess::start(const DetachedCommand& command) {
   if (pid == 0) keep(prepared);
   if (pid < 0) return false;
   keeper_ = pid;
+  delivered_ = false;
   endBy_ = monotonicNowMs() + command.limitMs + kEndGraceMs + kKeeperSlackMs;
   return true;
 }
@@ -206,9 +217,11 @@ bool DetachedProcess::start(const DetachedCommand& command) {
 bool DetachedProcess::running() {
   if (keeper_ <= 0) return false;
   pid_t r;
+  int status = 0;
   do {
-    r = ::waitpid(keeper_, nullptr, WNOHANG);
+    r = ::waitpid(keeper_, &status, WNOHANG);
   } while (r < 0 && errno == EINTR);
+  delivered_ = r == keeper_ && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   if (r == 0 && monotonicNowMs() < endBy_) {
     // A keeper its command stopped goes on watching.
     ::kill(keeper_, SIGCONT);

@@ -20,6 +20,8 @@ struct DetachedCommand {
   std::string input;        // its standard input, then end of file
   std::vector<std::pair<std::string, std::string>> environment;  // set on top of the program's own
   std::int64_t limitMs = 0; // from its start to SIGTERM
+  // The program's last message, started as the program ends: it runs beside one still running.
+  bool besideARunningOne = false;
 };
 
 // The one detached command of the program on a real machine.
@@ -30,8 +32,12 @@ class DetachedProcess {
   // True while the keeper is there: anything the command started is left and its limit has not ended it.
   // Reaps an ended keeper.
   bool running();
+  // Once running() has said false: whether the command started last ended with status 0 (its message was
+  // delivered). False for one that ended otherwise, was ended at its limit, or whose keeper was killed.
+  bool delivered() const { return delivered_; }
 
  private:
+  bool delivered_ = false;
   pid_t keeper_ = 0;       // the keeper process, a child of this process; 0 once reaped
   std::int64_t endBy_ = 0; // monotonic ms: past this the program ends the keeper itself
 };

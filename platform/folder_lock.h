@@ -11,8 +11,9 @@ inline constexpr const char* kFolderLockFile = "VANTORIX.LCK";
 class FolderLock {
  public:
   // Takes the lock of folder (ending in '/'). When another program holds it, fault is one line naming the
-  // folder and, where the system tells it, that program's process id. A folder in which the lock file cannot
-  // be opened (read-only) is used without a lock.
+  // folder and, where the system tells it, that program's process id. Where the lock cannot be taken for any
+  // other reason (a folder, link or FIFO at its name, no permission, no inodes), fault is one line naming the
+  // folder and the reason: the folder is never used without the lock.
   explicit FolderLock(const std::string& folder);
   ~FolderLock();
   FolderLock(const FolderLock&) = delete;

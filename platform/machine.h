@@ -129,11 +129,13 @@ class Machine {
   }
 
   // A command left to run beside the program (platform/detached_command.h): at most one at a time, so a start
-  // while one runs is refused (false), as is one that cannot be started. Never waited for, also not when the
-  // program ends; its time limit ends it.
+  // while one runs is refused (false) unless it is the program's last message, as is one that cannot be started.
+  // Never waited for, also not when the program ends; its time limit ends it.
   virtual bool startDetached(const DetachedCommand& command) = 0;
   // True while the detached command started last is still there.
   virtual bool detachedRunning() = 0;
+  // Once detachedRunning() has said false: whether that command ended with status 0.
+  virtual bool detachedDelivered() = 0;
 
   // Hands the terminal to an interactive command processor: the terminal is cleared, the notice shown on its
   // top line, the terminal put in its normal mode; afterwards the program takes it back and repaints it all.

@@ -105,4 +105,11 @@ bool HeadlessMachine::detachedRunning() {
   return nowMs_ < last.atMs + std::min(detachedRunsMs, last.command.limitMs);
 }
 
+bool HeadlessMachine::detachedDelivered() {
+  if (detachedStarts.empty()) return false;
+  const std::size_t n = detachedStarts.size() - 1;
+  const int status = n < detachedStatuses.size() ? detachedStatuses[n] : 0;
+  return status == 0 && detachedRunsMs < detachedStarts.back().command.limitMs;
+}
+
 }  // namespace vx

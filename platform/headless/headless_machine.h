@@ -65,6 +65,9 @@ class HeadlessMachine : public Machine {
   std::vector<DetachedStart> detachedStarts;
   std::int64_t detachedRunsMs = 0;
   bool detachedStartsFail = false;  // as when the process table is full
+  // The ending status of each command started, in order (0 from the first beyond the list); one its own limit
+  // ends is not delivered whatever its status.
+  std::vector<int> detachedStatuses;
 
   void pumpInput() override;
   bool waitForInput(std::int64_t timeout_ms) override;
@@ -81,6 +84,7 @@ class HeadlessMachine : public Machine {
   bool runInteractive(const std::string& processor, std::string_view notice) override;
   bool startDetached(const DetachedCommand& command) override;
   bool detachedRunning() override;
+  bool detachedDelivered() override;
   void bell() override { ++bells; }
 
  private:

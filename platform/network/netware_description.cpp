@@ -226,6 +226,10 @@ void readVolume(Reader& r, const toml::table& table, bool netWare3, ConnectionDe
     if (!r.failed() && other.number == v.number)
       r.fail(*table.get("number"), "volume " + std::to_string(v.number) + " is described twice");
   v.name = r.name(table, "name", kVolumeNameMax, line);
+  // A server's volume names are unique: the operator tells its volumes apart by them.
+  for (const VolumeDescription& other : c.volumes)
+    if (!r.failed() && !v.name.empty() && other.name == v.name)
+      r.fail(*table.get("name"), "volume name " + v.name + " is used twice");
   // Versions 3 and 5 (a server of today) answer the 32-bit request, any other version the 16-bit one. The
   // 32-bit figures land in the system's signed 32-bit volume record, so they stop at its largest value.
   const std::int64_t high = netWare3 ? kLargestSigned32 : 0xFFFFLL;

@@ -41,6 +41,7 @@ class TerminalMachine : public Machine {
   void bell() override;
   bool startDetached(const DetachedCommand& command) override { return detached_.start(command); }
   bool detachedRunning() override { return detached_.running(); }
+  bool detachedDelivered() override { return detached_.delivered(); }
 
  private:
   friend int runOnTerminal(TerminalMachine& machine, const std::function<void(Machine&)>& body, TerminalUse use);

@@ -58,6 +58,7 @@ class AlertCommandTest : public ::testing::Test {
       p.store.settings.refreshSeconds = refreshSeconds;
       if (static_cast<int>(started.size()) == passes) hm.type(kAltX);
     };
+    p.alert.configure(readAlertSettings(m));
     const auto result = runUntilEnd([&] { p.monitor.monitorLoop(); });
     EXPECT_TRUE(result.exit.has_value()) << "idle: " << result.idle;
     return started;
@@ -74,6 +75,7 @@ class AlertCommandTest : public ::testing::Test {
       p.store.settings.refreshSeconds = refreshSeconds;
       if (done == passes) hm.type(kAltX);
     };
+    p.alert.configure(readAlertSettings(m));
     const auto result = runUntilEnd([&] { p.monitor.monitorLoop(); });
     ASSERT_TRUE(result.exit.has_value()) << "idle: " << result.idle;
   }
@@ -159,6 +161,17 @@ TEST_F(AlertCommandTest, EveryChangeOfStateOfEveryItemIsToldOnce) {
         "2026-12-14 10:15:27 connection 3 not answering, at start-up\n",
         "2026-12-14 10:15:33 VANTORIX alert: 0 in trouble, 1 changed\n"
         "2026-12-14 10:15:33 ARCHIVE normal, was not answering\n"}},
+      // Coming back alone as it left tells nothing, but its next leaving is told from the state it came back in.
+      {"a volume leaves in trouble, returns alone, leaves again",
+       {accounts(5, 500, 50), accounts(5, 500, 50), accounts(5, 500), accounts(5, 500), accounts(5, 500, 50),
+        accounts(5, 500, 50), accounts(5, 500)},
+       8,
+       {"2026-12-14 10:15:27 VANTORIX alert: 1 in trouble at start-up\n"
+        "2026-12-14 10:15:27 ACCOUNTS VOL1 disk space alarm: free 0.05, alarm below 0.12, at start-up\n",
+        "2026-12-14 10:15:33 VANTORIX alert: 0 in trouble, 1 changed\n"
+        "2026-12-14 10:15:33 ACCOUNTS VOL1 disk space gone, was alarm\n",
+        "2026-12-14 10:15:45 VANTORIX alert: 0 in trouble, 1 changed\n"
+        "2026-12-14 10:15:45 ACCOUNTS VOL1 disk space gone, was alarm\n"}},
   };
   for (const AlertRun& run : runs) {
     SCOPED_TRACE(run.what);
@@ -170,6 +183,7 @@ TEST_F(AlertCommandTest, EveryChangeOfStateOfEveryItemIsToldOnce) {
     home.write("network.toml", run.networks[0]);
     ASSERT_EQ(loadShellFromFile(machine, home.path("network.toml")), "");
     Program program{machine};
+    program.alert.configure(readAlertSettings(machine));
     program.store.settings = testing::defaultSettings();
     std::size_t passes = 0;
     std::vector<int> breaches, strip;
@@ -257,6 +271,117 @@ TEST_F(AlertCommandTest, AMessageDueWhileTheCommandRunsIsSentAfterIt) {
   EXPECT_GE(m.detachedStarts[1].atMs - m.detachedStarts[0].atMs, 10'000);
 }
 
+// A message is delivered only when its command ends with status 0. Here it fails twice: it is tried again at the
+// next pass, then after a wait, and the alarm that came meanwhile joins it with the "was" the receiver last heard.
+TEST_F(AlertCommandTest, AFailedMessageIsTriedAgainWithTheChangesThatCameMeanwhile) {
+  loadNetwork(accounts(5, 500));
+  m.env["VANTORIX_ALERT"] = "mail -s alert operator";
+  m.env["VANTORIX_ALERT_GAP"] = "0";
+  m.detachedStatuses = {1, 1, 0};
+  // The warning is seen at the third pass (10:15:33), the alarm at the fifth (10:15:39).
+  runMonitor(9, 3, [&](int done) {
+    if (done == 1) home.write("network.toml", accounts(5, 200));
+    if (done == 3) home.write("network.toml", accounts(5, 80));
+  });
+  std::vector<std::string> read;
+  for (const auto& started : m.detachedStarts) read.push_back(started.command.input);
+  EXPECT_EQ(read, (std::vector<std::string>{
+                      "2026-12-14 10:15:33 VANTORIX alert: 1 in trouble, 1 changed\n"
+                      "2026-12-14 10:15:33 ACCOUNTS SYS disk space warning: free 0.20, warning below 0.25, was normal\n",
+                      "2026-12-14 10:15:36 VANTORIX alert: 1 in trouble, 1 changed (sent again, attempt 2)\n"
+                      "2026-12-14 10:15:36 ACCOUNTS SYS disk space warning: free 0.20, warning below 0.25, was normal\n",
+                      // Five seconds after the second try, at the next pass.
+                      "2026-12-14 10:15:42 VANTORIX alert: 1 in trouble, 1 changed (sent again, attempt 3)\n"
+                      "2026-12-14 10:15:42 ACCOUNTS SYS disk space alarm: free 0.08, alarm below 0.12, was normal, "
+                      "changed 2 times\n"}));
+}
+
+// The waits between tries double up to the gap, and at least a minute; a message that could not even start is
+// kept like one that failed. Once one goes through, the gap holds again.
+TEST_F(AlertCommandTest, TheWaitsBetweenTriesDoubleUpToTheGap) {
+  loadNetwork(accounts(5, 500));
+  m.env["VANTORIX_ALERT"] = "mail -s alert operator";
+  m.env["VANTORIX_ALERT_GAP"] = "30";
+  m.detachedStatuses = {1, 1, 1, 1, 1, 1, 1, 1, 0};
+  bool alarmWritten = false;
+  runMonitor(330, 1, [&](int done) {
+    if (done == 1) home.write("network.toml", accounts(5, 200));
+    // A change right after the try that goes through: it waits for the gap after it.
+    if (m.detachedStarts.size() == 9 && !alarmWritten) {
+      home.write("network.toml", accounts(5, 80));
+      alarmWritten = true;
+    }
+  });
+  std::vector<std::int64_t> waits;
+  for (std::size_t n = 1; n < m.detachedStarts.size(); ++n)
+    waits.push_back((m.detachedStarts[n].atMs - m.detachedStarts[n - 1].atMs) / 1000);
+  EXPECT_EQ(waits, (std::vector<std::int64_t>{1, 5, 10, 20, 40, 60, 60, 60, 30}));
+}
+
+// The end of the monitor is told: the change still waiting for its gap, and the line that says it stopped. It
+// starts also while the command before still runs; what that one tells is then not known to have arrived, so
+// the last message tells it again.
+TEST_F(AlertCommandTest, TheEndTellsTheWaitingChangesAndThatTheMonitorStopped) {
+  const std::filesystem::path menu = std::filesystem::path(VANTORIX_HOME_DIR) / "VANTORIX.MNU";
+  ASSERT_TRUE(std::filesystem::exists(menu)) << "the menu file is built with the program's data";
+  std::filesystem::copy_file(menu, home.path("VANTORIX.MNU"));
+  struct Case {
+    std::int64_t firstRunsMs;
+    const char* alarmLine;
+  };
+  for (const Case& c : {Case{0, "free 0.08, alarm below 0.12, was warning"},
+                        Case{50'000, "free 0.08, alarm below 0.12, was normal, changed 2 times"}}) {
+    SCOPED_TRACE(c.firstRunsMs);
+    HeadlessMachine machine;
+    machine.exePath = m.exePath;
+    machine.setTime(2026, 12, 14, 10, 15, 27);
+    machine.env["VANTORIX_ALERT"] = "mail -s alert operator";
+    machine.detachedRunsMs = c.firstRunsMs;
+    home.write("network.toml", accounts(5, 500));
+    ASSERT_EQ(loadShellFromFile(machine, home.path("network.toml")), "");
+    Program program{machine};
+    // Passes from 10:15:28, after the banner's second, every 3 seconds: the warning is seen at the third
+    // (10:15:34) and goes out; the alarm at the fifth (10:15:40) waits for the gap; Alt+X at the sixth.
+    int passes = 0;
+    machine.onWait = [&](HeadlessMachine& hm) {
+      if (!hm.page.rowText(1).starts_with("  VANTORIX")) return;
+      ++passes;
+      if (passes == 1) home.write("network.toml", accounts(5, 200));
+      if (passes == 3) home.write("network.toml", accounts(5, 80));
+      if (passes == 6) hm.type(kAltX);
+    };
+    const auto result = runUntilEnd([&] { startUp(program, ""); });
+    ASSERT_TRUE(result.exit.has_value()) << "idle: " << result.idle;
+    EXPECT_EQ(result.exit->status, 0);
+    ASSERT_EQ(machine.detachedStarts.size(), 2U);
+    EXPECT_EQ(machine.detachedStarts[1].command.input,
+              "2026-12-14 10:15:43 VANTORIX alert: 1 in trouble, 1 changed, stopped\n"
+              "2026-12-14 10:15:43 ACCOUNTS SYS disk space alarm: " + std::string(c.alarmLine) + "\n"
+              "2026-12-14 10:15:43 VANTORIX stopped watching at 10:15\n");
+    EXPECT_TRUE(machine.detachedStarts[1].command.besideARunningOne);
+  }
+}
+
+// A refused change of the network description, and its end, reach the alert command once each.
+TEST_F(AlertCommandTest, ARefusedDescriptionAndItsEndAreTold) {
+  loadNetwork(accounts(5, 500));
+  m.env["VANTORIX_ALERT"] = "mail -s alert operator";
+  m.env["VANTORIX_ALERT_GAP"] = "0";
+  runMonitor(9, 3, [&](int done) {
+    if (done == 1) home.write("network.toml", accounts(5, 500) + "[[connection]]\nnumber = 9\n");
+    if (done == 5) home.write("network.toml", accounts(5, 500));
+  });
+  std::vector<std::string> read;
+  for (const auto& started : m.detachedStarts) read.push_back(started.command.input);
+  const std::string file = home.path("network.toml");
+  EXPECT_EQ(read, (std::vector<std::string>{
+                      "2026-12-14 10:15:33 VANTORIX alert: 0 in trouble, 1 changed\n"
+                      "2026-12-14 10:15:33 network description refused: " + file +
+                          ":15: \"number\" is 9, outside 1 to 8\n",
+                      "2026-12-14 10:15:45 VANTORIX alert: 0 in trouble, 1 changed\n"
+                      "2026-12-14 10:15:45 network description taken again\n"}));
+}
+
 // VANTORIX_ALERT_REPEAT: the whole list again while something stays in alarm; a warning alone is not repeated.
 TEST_F(AlertCommandTest, AnAlarmIsToldAgainAfterTheRepeatTime) {
   loadNetwork(accounts(5, 80, 200));
@@ -306,6 +431,7 @@ TEST_F(AlertCommandTest, NothingOfTheCommandShowsOrSounds) {
     home.write("network.toml", network);
     EXPECT_EQ(loadShellFromFile(machine, home.path("network.toml")), "");
     Program program{machine};
+    program.alert.configure(readAlertSettings(machine));
     program.store.settings = quietSettings();
     Run r;
     machine.onWait = [&](HeadlessMachine& hm) {
@@ -366,6 +492,7 @@ TEST_F(SensorAlertTest, SensorsAreNamedWithTheirStateAndEndAndTheirChanges) {
   setSensor(4, "BACKUP", "exit 1");
   setSensor(5, "", "exit 7");
   setSensor(6, "HUNG", "kill -9 $$");
+  p->alert.configure(readAlertSettings(m));
   p->alert.serversJudged({}, false);
   p->sensors.runSensors(true);
   ASSERT_EQ(m.detachedStarts.size(), 1U);

@@ -29,6 +29,7 @@ class RealDetachedMachine : public HeadlessMachine {
     return started;
   }
   bool detachedRunning() override { return process.running(); }
+  bool detachedDelivered() override { return process.delivered(); }
   DetachedProcess process;
   std::vector<Clock::time_point> startTimes;
 };
@@ -50,6 +51,53 @@ int changesTold(const std::string& messages) {
     }
   }
   return told;
+}
+
+// Polls the alert until `done` holds; false when it does not within a minute and a half.
+template <typename Done>
+bool sendUntil(Alert& alert, Done done) {
+  for (const auto start = Clock::now(); Clock::now() - start < std::chrono::seconds(90);) {
+    alert.sendDue();
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// A receiver that fails twice (its command ends with status 1) gets the same message three times, and the third
+// time, when it takes it, its file holds it once and whole.
+TEST(FailingAlertCommand, GetsTheSameMessageUntilItTakesIt) {
+  testing::TempHome home;
+  RealDetachedMachine m;
+  m.setTime(2026, 12, 14, 10, 15, 27);
+  m.env["VANTORIX_ALERT_GAP"] = "0";
+  m.env["VANTORIX_ALERT"] = "cd '" + home.dir() + "' && n=$(( $(cat tries 2>/dev/null || echo 0) + 1 )) && "
+                            "echo $n > tries && cat > last && cat last >> read && [ $n -ge 3 ] && cat last >> alerts.txt";
+  Alert alert(m);
+  alert.configure(readAlertSettings(m));
+  alert.serversJudged({}, false);
+  alert.sensorsJudged({AlertItem{"sensor 1", "sensor WEB", ItemKind::Sensor, ItemState::Normal, "exit 0"}});
+  alert.sensorsJudged({AlertItem{"sensor 1", "sensor WEB", ItemKind::Sensor, ItemState::Alarm, "exit 2"}});
+  // The first failure is tried again at once; the second after five seconds.
+  ASSERT_TRUE(sendUntil(alert, [&] { return home.read("tries") == "2\n" && !m.detachedRunning(); }));
+  alert.sendDue();
+  m.advanceMs(5'000);
+  ASSERT_TRUE(sendUntil(alert, [&] { return !home.read("alerts.txt").empty() && !m.detachedRunning(); }));
+  const std::string body = "2026-12-14 10:15:27 sensor WEB alarm: exit 2, was normal\n";
+  EXPECT_EQ(home.read("read"), "2026-12-14 10:15:27 VANTORIX alert: 1 in trouble, 1 changed\n" + body +
+                                   "2026-12-14 10:15:27 VANTORIX alert: 1 in trouble, 1 changed (sent again, attempt 2)\n" +
+                                   body +
+                                   "2026-12-14 10:15:32 VANTORIX alert: 1 in trouble, 1 changed (sent again, attempt 3)\n"
+                                   "2026-12-14 10:15:32 sensor WEB alarm: exit 2, was normal\n");
+  EXPECT_EQ(home.read("alerts.txt"),
+            "2026-12-14 10:15:32 VANTORIX alert: 1 in trouble, 1 changed (sent again, attempt 3)\n"
+            "2026-12-14 10:15:32 sensor WEB alarm: exit 2, was normal\n");
+  // Taken: nothing more goes out.
+  for (int i = 0; i < 5; ++i) {
+    m.advanceMs(60'000);
+    alert.sendDue();
+  }
+  EXPECT_EQ(home.read("tries"), "3\n");
 }
 
 TEST(HostileAlertCommands, NoCommandSilencesTheAlertsAndNothingOfOneOutlivesItsLimit) {
@@ -80,6 +128,7 @@ TEST(HostileAlertCommands, NoCommandSilencesTheAlertsAndNothingOfOneOutlivesItsL
       "cd '" + dir + "' && cat >> messages && n=$(grep -c 'VANTORIX alert' messages) && case $n in "
       "1) kill -STOP $PPID;; 2) echo $$ > held; kill $PPID; exec sleep 300;; esac";
   Alert alert(m);
+  alert.configure(readAlertSettings(m));
   const auto sensor = [](ItemState state) {
     return std::vector<AlertItem>{AlertItem{"sensor 1", "sensor WEB", ItemKind::Sensor, state,
                                             state == ItemState::Normal ? "exit 0" : "exit 2"}};
@@ -101,11 +150,21 @@ TEST(HostileAlertCommands, NoCommandSilencesTheAlertsAndNothingOfOneOutlivesItsL
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   const std::string messages = home.read("messages");
-  EXPECT_EQ(changesTold(messages), flips) << messages;
-  std::size_t firstLines = 0;
-  for (std::size_t at = 0; (at = messages.find("VANTORIX alert:", at)) != std::string::npos; ++at) ++firstLines;
-  EXPECT_EQ(firstLines, m.startTimes.size()) << "every command read its message";
+  // The messages one by one: the second one's command was ended at its limit, so it was not taken, and the third
+  // tells its changes again.
+  std::vector<std::string> each;
+  for (std::size_t at = 0; at < messages.size();) {
+    const std::size_t next = messages.find("VANTORIX alert:", messages.find("VANTORIX alert:", at) + 1);
+    const std::size_t end = next == std::string::npos ? messages.size() : messages.rfind('\n', next) + 1;
+    each.push_back(messages.substr(at, end - at));
+    at = end;
+  }
+  EXPECT_EQ(each.size(), m.startTimes.size()) << "every command read its message";
   ASSERT_GE(m.startTimes.size(), 3U);
+  int told = 0;
+  for (std::size_t n = 0; n < each.size(); ++n) told += n == 1 ? 0 : changesTold(each[n]);
+  EXPECT_EQ(told, flips) << messages;
+  EXPECT_NE(each[2].find("(sent again, attempt 2)\n"), std::string::npos) << each[2];
   const std::string last = messages.substr(messages.rfind("VANTORIX alert:"));
   EXPECT_NE(last.find("sensor WEB normal: exit 0, was "), std::string::npos) << "the final state: " << last;
 

@@ -190,6 +190,23 @@ TEST(ServerPanel, ZeroTotalsKeepTheHalfNormalButShowTheFigures) {
   EXPECT_EQ(b.m.page.rowText(5).substr(15, 12), "    0   0.00");
 }
 
+// Figures that do not come from a description may give one server two volumes of one name: each stays an item of
+// its own for the alert command, keyed by its number, and its lines still name it.
+TEST(ServerPanel, AlertItemsOfVolumesAreKeyedByTheirNumber) {
+  PanelBench b;
+  b.volumes[0] = volume("SYS", 500, 1000, 80, 1000);
+  b.volumes[2] = volume("SYS", 500, 1000, 500, 1000);
+  std::vector<AlertItem> items;
+  drawPanelBody(b.out(), b.figures(), false, &items);
+  std::vector<std::string> seen;
+  for (const AlertItem& item : items) seen.push_back(item.key + " | " + item.name + " | " + item.detail);
+  EXPECT_EQ(seen, (std::vector<std::string>{" | FS1 | ",
+                                            "volume 0 directory entries | SYS directory entries | free 0.50",
+                                            "volume 0 disk space | SYS disk space | free 0.08, alarm below 0.12",
+                                            "volume 2 directory entries | SYS directory entries | free 0.50",
+                                            "volume 2 disk space | SYS disk space | free 0.50"}));
+}
+
 TEST(ServerPanel, MonitorPanelEndsWithTheNameRowAtRestAndCountsIntoTheAlert) {
   HeadlessMachine m;
   Program p(m);

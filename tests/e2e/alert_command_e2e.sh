@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The alert command of the real program in live mode (NWSHELL) in an 80x25 tmux pane: a server taken down in
 # the description and brought back is told twice, its strip red meanwhile, and nothing the command writes
-# reaches the screen; a command that sleeps does not hold the passes, outlives the program and is gone 60
+# reaches the screen; SIGTERM ends the program with a last message that says it stopped watching; a command that sleeps does not hold the passes, outlives the program and is gone 60
 # seconds after it started.
 # Arguments: the program folder, the source directory.
 set -u
@@ -78,9 +78,16 @@ wait_layout "the alert command"
 no_zombie() { ! ps -o stat= --ppid "$program" | grep -q Z; }
 within 15 no_zombie || fail "a zombie stays under the program: $(ps -o pid=,stat=,comm= --ppid "$program")"
 
+# SIGTERM ends the program, and the command hears that it stopped watching.
+kill -TERM "$program"
+within 30 not running "$program" || fail "SIGTERM did not end the program"
+within 30 grep -q "VANTORIX stopped watching at [0-9][0-9]:[0-9][0-9]\$" "$work/prog/alerts.txt" ||
+  fail "the command was not told of the end: $(cat "$work/prog/alerts.txt")"
+stop=$(tail -n 2 "$work/prog/alerts.txt" | sed -E 's/^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} //')
+[[ $stop == "VANTORIX alert: 0 in trouble, stopped
+VANTORIX stopped watching at "[0-9][0-9]:[0-9][0-9] ]] || fail "the last message read: $stop"
+
 # A command that sleeps far longer than its limit.
-tmx send-keys -t vx M-x
-within 30 not running "$program" || fail "Alt+X did not end the program"
 describe 500 23
 tmx send-keys -t vx "clear; NWSHELL='$network' VANTORIX_ALERT='sleep 600' ./vantorix" Enter
 wait_for_re '^ ALPHA      23     SYS' 60

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # One program per folder of files: while one VANTORIX runs in a folder a second one is refused with one line
 # naming the folder and the first one's process id, status 1, before the terminal; --help and --version still
-# answer. Once the first is killed with SIGKILL (no clean-up at all) the folder is free again.
+# answer. Once the first is killed with SIGKILL (no clean-up at all) the folder is free again. A folder or a link
+# at the lock's name refuses the start with its reason.
 # Usage: one_per_folder_e2e.sh <program-folder> <source-dir>
 set -euo pipefail
 
@@ -28,6 +29,21 @@ want="vantorix: $work/ is in use by another VANTORIX (process $first): one progr
 
 kill -KILL "$first"
 within 10 not running "$first" || fail "the first program outlived SIGKILL"
+
+# A lock that cannot be taken refuses the folder with its reason, before the terminal: never run unlocked.
+mv "$work/VANTORIX.LCK" "$work/lock.kept"
+for planted in folder link; do
+  if [ "$planted" = folder ]; then mkdir "$work/VANTORIX.LCK"; else ln -s "$work/lock.kept" "$work/VANTORIX.LCK"; fi
+  set +e
+  said=$(cd "$work" && ./vantorix /D /R 2>&1 </dev/null)
+  status=$?
+  set -e
+  want="vantorix: $work/ cannot be locked (VANTORIX.LCK: it is a $planted): one program per folder of files"
+  [ "$status" = 1 ] && [ "$said" = "$want" ] || fail "with a $planted at VANTORIX.LCK: status $status, said: $said"
+  rm -r "$work/VANTORIX.LCK"
+done
+mv "$work/lock.kept" "$work/VANTORIX.LCK"
+
 pane_target=second
 tmx new-session -d -x 80 -y 25 -s second "cd '$work' && ./vantorix /D /R; echo vx-ended-\$?; sleep 60"
 wait_for "Press Esc to start" 30

@@ -173,6 +173,8 @@ TEST(NetworkDescription, FaultsNameTheFileAndTheLine) {
       {volume("", "", "sectors_per_block = 8\n", 4), "net.toml:14: \"sectors_per_block\" is for version 3 and 5 servers only"},
       {volume("", "", "sectors_per_block = 0\n", 3), "net.toml:14: \"sectors_per_block\" is 0, outside 1 to 255"},
       {volume("", "", "[[connection.volume]]\nnumber = 0\n"), "net.toml:15: volume 0 is described twice"},
+      // Another server may have its own SYS; one server's names are unique.
+      {volume("", "", "[[connection.volume]]\nnumber = 1\nname = \"SYS\"\n"), "net.toml:16: volume name SYS is used twice"},
   };
   for (const Case& c : cases) {
     const DescriptionOutcome out = parseNetworkDescription(c.text, "net.toml");

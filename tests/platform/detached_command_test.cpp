@@ -109,18 +109,26 @@ TEST_F(DetachedCommandTest, ReadsItsTextInItsOwnGroupWithNothingOfTheProgramAndO
     if (line.starts_with("SigIgn:")) ignored = std::stoull(line.substr(7), nullptr, 16);
   EXPECT_EQ(ignored & (1ULL << (SIGXFSZ - 1)), 0U) << "the file-size signal is back at its default";
 
-  // While it runs, a second start is refused.
+  // While it runs, a second start is refused; only the program's last message starts beside it.
   EXPECT_TRUE(process.running());
   EXPECT_FALSE(process.start(command));
-  ASSERT_EQ(::kill(std::stoi(pid), SIGTERM), 0);
+  DetachedCommand last = command;
+  last.commandLine = "cat > '" + dir + "/last'";
+  last.input = "stopped\n";
+  last.besideARunningOne = true;
+  ASSERT_TRUE(process.start(last));
   ASSERT_TRUE(gone(process));
+  EXPECT_EQ(read("last"), "stopped\n");
+  EXPECT_TRUE(process.delivered()) << "it ended with status 0";
+  ASSERT_EQ(::kill(std::stoi(pid), SIGTERM), 0);
 
-  // The next start is free again.
-  command.commandLine = "cat > '" + dir + "/again'";
+  // The next start is free again; a command that ends with another status is not delivered.
+  command.commandLine = "cat > '" + dir + "/again'; exit 3";
   command.input = "x\n";
   ASSERT_TRUE(process.start(command));
   ASSERT_TRUE(gone(process));
   EXPECT_EQ(read("again"), "x\n");
+  EXPECT_FALSE(process.delivered());
 }
 
 TEST_F(DetachedCommandTest, OutlivingItsLimitItIsTerminatedThenKilled) {
@@ -133,6 +141,7 @@ TEST_F(DetachedCommandTest, OutlivingItsLimitItIsTerminatedThenKilled) {
   DetachedProcess process;
   ASSERT_TRUE(process.start(command));
   ASSERT_TRUE(gone(process));
+  EXPECT_FALSE(process.delivered()) << "ended at its limit";
   EXPECT_EQ(read("signals"), "terminated\n");
   const pid_t group = std::stoi(read("pid"));
   // The group's orphans are reaped by the system's init, a moment later.
