@@ -278,7 +278,7 @@ TEST_F(SensorRunnerTest, AMegabyteOfOutputLeavesTheScreenAsItWasButTheBar) {
   runSensors(true);
   m.console.locate(3, 1);
   const TextPage before = m.page;
-  setSensor(1, "FLOOD", "yes 'DISK CRITICAL' | head -c 1048576; echo oops >&2; exit 1");
+  setSensor(1, "FLOOD", "yes DISK|head -c 1048576;echo oops >&2;exit 1");
   runSensors(true);
   for (int row = 1; row <= 25; ++row) {
     for (int column = 1; column <= 80; ++column) {
@@ -313,13 +313,24 @@ TEST_F(SensorRunnerTest, PluginsRunWithoutTheirFolderInTheCommand) {
   EXPECT_TRUE(span(24, 16, 12, kBlank, kGreen));
 }
 
+// The commands of these tests note a pid in the file "p" of the folder they run in: the test's home.
+class InHome {
+ public:
+  explicit InHome(const std::string& home) : before_(std::filesystem::current_path()) {
+    std::filesystem::current_path(home);
+  }
+  ~InHome() { std::filesystem::current_path(before_); }
+
+ private:
+  std::filesystem::path before_;
+};
+
 TEST_F(SensorRunnerTest, CommandPastTheTimeLimitIsEndedRedWithItsWholeGroup) {
   p->sensors.setTimeLimitMs(2000);
   // Each look at the keys moves the clock a quarter of a second: the limit comes after a few real moments.
   m.onWait = [](HeadlessMachine& hm) { hm.advanceMs(250); };
-  const std::string pidFile = "/tmp/vxh" + std::to_string(::getpid());
-  std::filesystem::remove(pidFile);
-  setSensor(1, "HUNG", "trap '' 2 15;sleep 30&echo $!>/tmp/vxh$PPID;wait");
+  const InHome inHome(home);
+  setSensor(1, "HUNG", "trap '' 2 15;sleep 30&echo $!>p;wait");
   setSensor(2, "QUICK", "exit 1");
   const std::int64_t start = m.nowMs();
   runSensors(true);
@@ -329,10 +340,9 @@ TEST_F(SensorRunnerTest, CommandPastTheTimeLimitIsEndedRedWithItsWholeGroup) {
   // Ignoring SIGINT and SIGTERM, the command lasted until the SIGKILL a second after the limit.
   EXPECT_GE(m.nowMs() - start, 3000);
   pid_t sleeper = 0;
-  std::ifstream(pidFile) >> sleeper;
+  std::ifstream("p") >> sleeper;
   ASSERT_GT(sleeper, 0);
   EXPECT_TRUE(goneSoon(sleeper)) << "the background sleep " << sleeper << " is left";
-  std::filesystem::remove(pidFile);
 }
 
 TEST_F(SensorRunnerTest, WhatLeftTheCommandsSessionIsEndedByCtrlCAndByTheLimit) {
@@ -346,32 +356,34 @@ TEST_F(SensorRunnerTest, WhatLeftTheCommandsSessionIsEndedByCtrlCAndByTheLimit) 
   };
   const Case cases[] = {
       {"Ctrl-C", "", true, "sensor LEFT alarm: ended by Ctrl-C"},
-      {"the time limit", "trap '' INT TERM;", false, "sensor LEFT alarm: timed out after 2 s"},
+      {"the time limit", "trap '' 2 15;", false, "sensor LEFT alarm: timed out after 2 s"},
   };
-  const std::string pidFile = "/tmp/vxs" + std::to_string(::getpid());
+  const InHome inHome(home);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::filesystem::remove(pidFile);
+    std::filesystem::remove("p");
     p = std::make_unique<Program>(m);  // a first judgement of the sensor: told as found at start-up
     p->status.homeDir = home + "/";
     m.env["VANTORIX_ALERT"] = "cat";
+    p->alert.serversJudged({}, false);
     p->sensors.setTimeLimitMs(c.ctrlC ? 0 : 2000);
-    setSensor(1, "LEFT", std::string(c.deaf) + "setsid sleep 600&echo $!>/tmp/vxs$PPID;echo up;sleep 600");
+    setSensor(1, "LEFT", std::string(c.deaf) + "setsid sleep 600&echo $!>p;sleep 600");
     bool typed = false;
-    const auto written = [&] {
-      pid_t pid = 0;
-      return static_cast<bool>(std::ifstream(pidFile) >> pid);
-    };
     m.onWait = [&](HeadlessMachine& hm) {
-      if (c.ctrlC && !typed && written()) {
+      pid_t pid = 0;
+      if (!c.ctrlC || typed) return;
+      if (std::ifstream("p") >> pid) {
         hm.type(PcKey::character(3));
         typed = true;
+      } else {
+        hm.typeAfter(50, PcKey::character('x'));  // looked at again in a moment
       }
     };
     runSensors(true);
     m.onWait = nullptr;
+    m.keys = KeyQueue{};
     pid_t left = 0;
-    std::ifstream(pidFile) >> left;
+    std::ifstream("p") >> left;
     ASSERT_GT(left, 0);
     EXPECT_TRUE(goneSoon(left)) << "the program in its own session " << left << " is left";
     EXPECT_TRUE(span(24, 2, 13, kBlank, kRed));
@@ -380,7 +392,6 @@ TEST_F(SensorRunnerTest, WhatLeftTheCommandsSessionIsEndedByCtrlCAndByTheLimit) 
         << m.detachedStarts.back().command.input;
     m.detachedStarts.clear();
   }
-  std::filesystem::remove(pidFile);
 }
 
 TEST_F(SensorRunnerTest, FortyThreeLineModeUsesItsSensorRow) {
