@@ -13,7 +13,11 @@ namespace {
 constexpr std::int64_t kCommandLimitMs = 60'000;
 constexpr std::int64_t kDefaultGapSeconds = 60;
 
-bool inTrouble(ItemState s) { return s == ItemState::Warning || s == ItemState::Alarm || s == ItemState::NotAnswering; }
+bool inTrouble(ItemState s) {
+  return s == ItemState::Warning || s == ItemState::Alarm || s == ItemState::NotAnswering || s == ItemState::Unknown;
+}
+// What a sensor's command said, at the end of its line.
+std::string saidPart(const AlertItem& item) { return item.said.empty() ? std::string() : ": " + item.said; }
 bool inAlarm(ItemState s) { return s == ItemState::Alarm || s == ItemState::NotAnswering; }
 
 // The first wait before a kept message is tried again (the second try comes at the next pass); each wait
@@ -73,6 +77,7 @@ std::string alertStateWord(ItemKind kind, ItemState state) {
     case ItemState::Alarm: return kind == ItemKind::Server ? "CPU alarm" : "alarm";
     case ItemState::NotAnswering: return "not answering";
     case ItemState::Gone: return "gone";
+    case ItemState::Unknown: return "unknown";
   }
   return "normal";
 }
@@ -205,9 +210,10 @@ std::string Alert::text(Message kind) const {
       ++changedCount;
       changedLines += when + alertItemLine(t.item) + ", was " + alertStateWord(t.item.kind, t.sent);
       if (t.changes > 1) changedLines += ", changed " + std::to_string(t.changes) + " times";
-      changedLines += "\n";
+      changedLines += saidPart(t.item) + "\n";
     } else if (trouble) {
-      troubleLines += when + alertItemLine(t.item) + (kind == Message::StartUp ? ", at start-up" : "") + "\n";
+      troubleLines +=
+          when + alertItemLine(t.item) + (kind == Message::StartUp ? ", at start-up" : "") + saidPart(t.item) + "\n";
     }
   }
   if (refusal_.changed()) {

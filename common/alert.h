@@ -22,8 +22,9 @@ inline void soundAlert(Machine& machine) {
 
 enum class AlertKind { Servers, Sensors };
 
-// The states an item can be in. Gone: a volume that was in trouble and is no longer shown.
-enum class ItemState { Normal, Warning, Alarm, NotAnswering, Gone };
+// The states an item can be in. Gone: a volume that was in trouble and is no longer shown. Unknown: a sensor whose
+// check could not tell (an exit code above 2): no bar, but in trouble for the alert command.
+enum class ItemState { Normal, Warning, Alarm, NotAnswering, Gone, Unknown };
 
 // What an item is, for the wording of its state: a server's warning is a "CPU warning".
 enum class ItemKind { Server, VolumeHalf, Sensor };
@@ -35,6 +36,7 @@ struct AlertItem {
   ItemKind kind = ItemKind::Server;
   ItemState state = ItemState::Normal;
   std::string detail;  // its figures and threshold: "free 0.08, alarm below 0.12"; empty: none
+  std::string said;    // a sensor command's own first line, escaped, after the rest of the item's line; empty: none
 };
 
 inline constexpr const char* kAlertGapVariable = "VANTORIX_ALERT_GAP";

@@ -1,4 +1,5 @@
 // The monitor loop: the server list, the endless passes, the key check, the clock and the refresh wait.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -225,7 +226,9 @@ void Monitor::pollUtilization(ServerSlot& slot, bool demoFigures, bool asksShell
 
 void Monitor::checkKey() {
   const std::optional<PcKey> key = prog_.machine.pollKey();
-  // Single-character keys are taken and ignored; extended keys act by scan code.
+  // Ctrl-C interrupts a running sensor command; other single-character keys are taken and ignored; extended keys
+  // act by scan code.
+  if (key && *key == PcKey::character(keychar::kCtrlC)) prog_.sensors.interrupt();
   if (!key || !key->extended) return;
   switch (key->code) {
     case scan::kAltF: prog_.dispatcher.runMenu(menucode::kStartFile); break;
@@ -238,6 +241,8 @@ void Monitor::checkKey() {
       prog_.machine.console.clear();
       prog_.end(0);
     case scan::kAltD: runDosShell(prog_.machine, prog_.windows); break;
+    // Ctrl-Break: the empty key.
+    case 0: prog_.sensors.interrupt(); break;
     default: break;
   }
   // Windows left idle were closed one after the other: the monitor has the keyboard again.
@@ -248,18 +253,29 @@ void Monitor::endOfPass() {
   if (alertCount > previousAlertCount || stoppedAnswering_) soundAlert(prog_.machine);
   previousAlertCount = alertCount;
   if (prog_.alert.commandSet()) prog_.alert.serversJudged(items_, prog_.status.demoMode || demoList_);
-  prog_.sensors.runSensors(false);
+  // A sensor command runs beside the passes: started here when due, looked at during every wait.
+  prog_.sensors.work();
+  prog_.sensors.draw();
   refreshWait();
 }
 
 void Monitor::refreshWait() {
   // Read anew every time: a change in the menu takes effect at the next wait. The key stays queued, so its
-  // action follows the first server of the next pass.
+  // action follows the first server of the next pass. The sensors' work goes on within the wait.
   const std::int64_t seconds = roundHalfEven(prog_.store.settings.refreshSeconds);
-  if (seconds <= 0 || seconds >= kLongestTimedWaitSeconds) {
-    prog_.machine.waitForInput(-1);
-  } else {
-    prog_.machine.waitForInput(seconds * 1000);
+  const bool timed = seconds > 0 && seconds < kLongestTimedWaitSeconds;
+  Machine& machine = prog_.machine;
+  const std::int64_t end = machine.monotonicMs() + (timed ? seconds * 1000 : 0);
+  for (;;) {
+    std::optional<std::int64_t> wait;
+    if (timed) {
+      wait = end - machine.monotonicMs();
+      if (*wait <= 0) return;
+    }
+    if (const std::optional<std::int64_t> due = prog_.sensors.msUntilDue()) wait = wait ? std::min(*wait, *due) : *due;
+    if (machine.waitForInput(wait ? *wait : -1)) return;
+    prog_.sensors.work();
+    prog_.sensors.draw();
   }
 }
 

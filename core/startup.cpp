@@ -11,6 +11,7 @@
 #include "screen/idle_limit.h"
 #include "screen/screen.h"
 #include "screen/strip.h"
+#include "sensors/sensor_timeout.h"
 
 namespace vx {
 
@@ -126,9 +127,9 @@ std::string helpText(std::string_view executablePath, std::string_view homeFolde
       "                  while something stays in alarm, the whole list again after this many seconds\n"
       "                  without a message; unset or 0: never\n"
       "  VANTORIX_SENSOR_TIMEOUT\n"
-      "                  the longest a sensor command may run, in whole seconds (> 0); a command still\n"
-      "                  running then is interrupted as by Ctrl-C, then ended (SIGTERM, SIGKILL a second\n"
-      "                  later), and shows red; unset: no limit\n"
+      "                  the longest a sensor command may run, in whole seconds; a command still\n"
+      "                  running then is interrupted as by Ctrl-C, then ended with all it started\n"
+      "                  (SIGTERM, SIGKILL a second later), and shows red; unset: 60; 0: no limit\n"
       "  VANTORIX_STRIPS how the status strips and sensor bars show their state: shapes (normal a thin\n"
       "                  line, warning shaded blocks, alarm full blocks, colours kept) or colour (blanks\n"
       "                  on green, yellow blocks, blanks on red); unset: colour; shapes are always used\n"
@@ -205,6 +206,9 @@ void startUp(Program& p, std::string_view commandTail, const ProgramHome& home) 
   // Start-up has refused a value that does not read; here it is the default then.
   const std::optional<std::string> idle = m.environment(kIdleVariable);
   m.setIdleLimit(parseIdleLimit(idle ? std::optional<std::string_view>(*idle) : std::nullopt).limit_ms);
+  const std::optional<std::string> sensorLimit = m.environment(kSensorTimeoutVariable);
+  p.sensors.setTimeLimitMs(
+      parseSensorTimeout(sensorLimit ? std::optional<std::string_view>(*sensorLimit) : std::nullopt).limit_ms);
 
   if (!p.status.demoMode) requireConsoleRights(p);
 

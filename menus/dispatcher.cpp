@@ -64,8 +64,9 @@ void Dispatcher::runMenu(std::int16_t position) {
       default:
         if (code >= menucode::kFirstSensor && code <= menucode::kLastSensor) {
           editSensor(menucode::sensorOf(code));
-          // Saved or not, every sensor runs once now, so a changed one shows its result at once.
-          sensors_.runSensors(true);
+          // Saved or not, every sensor runs once now (after a sample still running), so a changed one shows its
+          // result as soon as it is known.
+          sensors_.work(true);
         }
         break;
     }

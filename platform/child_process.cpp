@@ -10,6 +10,7 @@
 #include <dirent.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -21,11 +22,47 @@ extern char** environ;
 namespace vx {
 namespace {
 
+// One entry of getdents64 as the kernel lays it out.
+struct linux_dirent64_view {
+  std::uint64_t inode;
+  std::int64_t offset;
+  unsigned short reclen;
+  unsigned char type;
+  char name[1];
+};
+
 // Every descriptor from `first` up, closed now or (onExec) marked close-on-exec: a child keeps none of this
 // process's descriptors, not even one a library opened without the flag or one this process inherited.
 void forDescriptorsFrom(int first, bool onExec) {
   if (::syscall(SYS_close_range, static_cast<unsigned>(first), ~0U, onExec ? CLOSE_RANGE_CLOEXEC : 0U) == 0) return;
-  // Kernels before 5.11: one descriptor at a time, up to the limit.
+  // Kernels before 5.11: the descriptors that are open, from /proc/self/fd (the open-file limit may be a million,
+  // one call each would cost more than the command). Only async-signal-safe calls: getdents64 on the folder, and
+  // the numbers read by hand.
+  const int folder = ::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    alignas(8) char entries[4096];
+    for (;;) {
+      const long got = ::syscall(SYS_getdents64, folder, entries, sizeof entries);
+      if (got <= 0) break;
+      for (long at = 0; at < got;) {
+        const auto* entry = reinterpret_cast<const linux_dirent64_view*>(entries + at);
+        at += entry->reclen;
+        int fd = 0;
+        const char* name = entry->name;
+        if (*name == '\0' || *name == '.') continue;
+        for (; *name >= '0' && *name <= '9'; ++name) fd = fd * 10 + (*name - '0');
+        if (*name != '\0' || fd < first || fd == folder) continue;
+        if (onExec) {
+          ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+        } else {
+          ::close(fd);
+        }
+      }
+    }
+    ::close(folder);
+    return;
+  }
+  // Without /proc: one descriptor at a time, up to the limit.
   rlimit limit{};
   const long top = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
                        ? static_cast<long>(limit.rlim_cur)
@@ -161,6 +198,15 @@ void endGroup(pid_t group, int firstSignal, std::int64_t graceMs) {
 }
 
 void closeDescriptorsFrom(int first) { forDescriptorsFrom(first, false); }
+
+bool singleThreaded() {
+  DIR* tasks = ::opendir("/proc/self/task");
+  if (tasks == nullptr) return false;
+  int count = 0;
+  while (const dirent* entry = ::readdir(tasks)) count += entry->d_name[0] != '.' ? 1 : 0;
+  ::closedir(tasks);
+  return count == 1;
+}
 
 bool setNonBlocking(int fd) {
   const int flags = ::fcntl(fd, F_GETFL);

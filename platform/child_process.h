@@ -52,6 +52,9 @@ bool groupLeft(pid_t group);
 // Closes every descriptor from `first` on, whatever the program had open and however it was opened.
 // Async-signal-safe.
 void closeDescriptorsFrom(int first);
+// True when this program runs one thread: a forked copy that never execs (the alert keeper, the sensor guard)
+// may then allocate and use the library as the program does. False also when it cannot be told.
+bool singleThreaded();
 // Makes a descriptor non-blocking; false when it could not be.
 bool setNonBlocking(int fd);
 

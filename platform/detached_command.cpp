@@ -20,9 +20,15 @@ namespace {
 
 constexpr int kWatchStepMs = 50;  // how often the keeper looks at its command
 constexpr int kTextFd = 3;        // the keeper's end of the command's standard input
-// The monitor's own end of a keeper: this long past the limit and the keeper's grace, a keeper still there
-// (stopped, or held up) is ended with all of its session.
-constexpr std::int64_t kKeeperSlackMs = 500;
+// The keeper's own end at the limit: the group's grace, then up to this many rounds of SIGKILL this far apart.
+constexpr int kSweepRounds = 100;
+constexpr int kSweepStepMs = 10;
+constexpr std::int64_t kKeeperEndingMs = kEndGraceMs + std::int64_t{kSweepRounds} * kSweepStepMs;
+// The monitor's own end of a keeper: this long past the limit, a keeper still there (stopped, or held up) is ended
+// with all of its session. It comes only after the keeper's own ending could have run its course, with half a
+// second to spare for a busy machine, so the monitor never cuts a keeper short in the middle of its sweep.
+constexpr std::int64_t kKeeperSlackMs = kKeeperEndingMs + 500;
+static_assert(kKeeperSlackMs >= kKeeperEndingMs + 500, "the monitor ends a keeper only after its own ending");
 // The keeper's name in the process list: not the program's, so `killall vantorix` or `pkill -x vantorix`
 // never takes it for the monitor.
 constexpr const char* kKeeperName = "vantorix-alert";
@@ -91,7 +97,7 @@ void ignoreEndingSignals() {
 // The guard: the command's parent, leading the group the command runs in. What the command does to its parent
 // (`kill -STOP $PPID`) falls on the guard, which the keeper resumes; the guard waits for the command and resumes
 // a keeper the command stopped, and ends with status 0 exactly when the command did.
-[[noreturn]] void guard(const Prepared& p) {
+[[noreturn]] void guard(const Prepared& p) noexcept {
   ignoreEndingSignals();
   ::setpgid(0, 0);
   ChildExec exec;
@@ -167,21 +173,23 @@ bool feed(const Prepared& p, pid_t group, std::int64_t deadline, int& guardStatu
 
 // The end at the limit (the keeper's status 1): SIGTERM to the command's group and to all the rest, a grace, then SIGKILL to whatever is
 // left, until nothing is.
-[[noreturn]] void endKeeping(pid_t group) {
+[[noreturn]] void endKeeping(pid_t group) noexcept {
   signalTheRest(group, SIGTERM);
   signalTheRest(group, SIGCONT);
   endGroup(group, SIGTERM, kEndGraceMs);
-  for (int round = 0; round < 100; ++round) {
+  for (int round = 0; round < kSweepRounds; ++round) {
     ::kill(-group, SIGKILL);
     signalTheRest(group, SIGKILL);
     int ignored = 0;
     if (!reapChildren(group, ignored) && sessionMembers(::getpid()).size() <= 1) break;
-    ::poll(nullptr, 0, 10);
+    ::poll(nullptr, 0, kSweepStepMs);
   }
   ::_exit(1);  // ended at the limit: not delivered
 }
 
-[[noreturn]] void keep(const Prepared& p) {
+// noexcept: an exception in this copy of the program that never execs ends it (std::terminate) instead of
+// unwinding into the monitor's own code.
+[[noreturn]] void keep(const Prepared& p) noexcept {
   const std::int64_t deadline = monotonicNowMs() + p.limitMs;
   const pid_t group = startKeeping(p);
   // The keeper's status is the command's: 0 when it ended with 0 and nothing of it was left at its limit.
@@ -205,12 +213,14 @@ bool DetachedProcess::start(const DetachedCommand& command) {
   if (textRead.get() < 0 || textWrite.get() < 0 || nullFd.get() < 0) return false;
   const Prepared prepared{command.processor.c_str(), argv.pointers(), env.pointers(), textRead.get(), textWrite.get(),
                           nullFd.get(),          command.input.data(), command.input.size(), command.limitMs};
+  // The keeper never execs: a copy of a program with other threads could find a lock held for ever.
+  if (!singleThreaded()) return false;
   const pid_t pid = forkWithSignalsHeld();
   if (pid == 0) keep(prepared);
   if (pid < 0) return false;
   keeper_ = pid;
   delivered_ = false;
-  endBy_ = monotonicNowMs() + command.limitMs + kEndGraceMs + kKeeperSlackMs;
+  endBy_ = monotonicNowMs() + command.limitMs + kKeeperSlackMs;
   return true;
 }
 

@@ -2,17 +2,21 @@
 // The machine under the system: text page with BIOS fields, console, keyboard, clock, speaker, environment,
 // command processor and INT 21h. The real machine (platform/terminal) mirrors the page on a terminal; the
 // headless machine (platform/headless) runs on a virtual clock with scripted keys, for tests.
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/calendar.h"
 #include "platform/console.h"
 #include "platform/detached_command.h"
 #include "platform/int21.h"
 #include "platform/keys.h"
+#include "platform/sensor_command.h"
 #include "platform/text_page.h"
 
 namespace vx {
@@ -29,15 +33,6 @@ struct Tone {
   static constexpr int kRest = 32767;
   int frequency = 0;
   int ticks = 0;
-};
-
-// What became of a command run through the command processor.
-struct ProcessOutcome {
-  bool started = false;   // false: the processor could not be started at all
-  bool signalled = false; // the processor was ended by a signal
-  int exitCode = 0;       // its exit status when it ended normally
-  int signal = 0;         // the signal when signalled
-  bool timedOut = false;  // ended because it ran past its time limit
 };
 
 class Machine {
@@ -115,11 +110,17 @@ class Machine {
   // The running executable's own path, links resolved.
   virtual std::string executablePath() = 0;
 
-  // Runs `processor -c commandLine` with standard input from /dev/null and the folders of monitoring plugins
-  // at the end of PATH; what it writes goes onto the page as console text; Ctrl-C typed meanwhile interrupts
-  // it; other keys stay queued. limit_ms > 0: a command still running after that long is ended and the
-  // outcome says it timed out. Implemented once for both machines in platform/command_runner.cpp.
-  ProcessOutcome runCommand(const std::string& processor, const std::string& commandLine, std::int64_t limit_ms = 0);
+  // Starts `processor -c commandLine` beside the program (platform/sensor_command.h): standard input from /dev/null,
+  // its output to the monitor alone, the folders of monitoring plugins at the end of PATH. nullptr when nothing
+  // could be started; a processor that cannot be started is reported as its outcome. The headless machine runs
+  // the commands a test scripts on its virtual clock, and every other one for real.
+  virtual std::unique_ptr<SensorCommand> startSensorCommand(const std::string& processor,
+                                                            const std::string& commandLine);
+  // Descriptors that also end waitForInput when they can be read or have closed: a running command's output and
+  // end. Whoever watches one unwatches it before closing it.
+  void watchDescriptor(int fd) { watched_.push_back(fd); }
+  void unwatchDescriptor(int fd) { std::erase(watched_, fd); }
+  const std::vector<int>& watchedDescriptors() const { return watched_; }
 
   // The command processor of command lines: COMSPEC names it; without it, or with it empty, the system shell.
   std::string commandProcessor() {
@@ -148,6 +149,7 @@ class Machine {
  private:
   std::int64_t idleLimitMs_ = 0;
   bool idleClosing_ = false;
+  std::vector<int> watched_;
 };
 
 }  // namespace vx

@@ -6,7 +6,7 @@ namespace vx {
 
 SensorTimeout parseSensorTimeout(const std::optional<std::string_view>& value) {
   const SecondsSetting read =
-      readSecondsVariable(value, kSensorTimeoutVariable, 0, 1, "the time limit of a sensor command", "1");
+      readSecondsVariable(value, kSensorTimeoutVariable, 60, 0, "the time limit of a sensor command", "0");
   return SensorTimeout{read.seconds * 1000, read.fault};
 }
 

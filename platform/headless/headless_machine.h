@@ -3,6 +3,9 @@
 // keys delivered at virtual times, and every tone recorded.
 #include <functional>
 #include <map>
+#include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "platform/machine.h"
@@ -69,6 +72,28 @@ class HeadlessMachine : public Machine {
   // ends is not delivered whatever its status.
   std::vector<int> detachedStatuses;
 
+  // Sensor commands a test scripts, by their command line with trailing blanks removed: they run on the virtual
+  // clock and never touch a process. Every other command runs for real, and while it does the waits follow the
+  // real time (the virtual clock moves as much as the wait really took), so its output and end wake them.
+  struct ScriptedCommand {
+    std::int64_t runsMs = 0;  // from its start to its end
+    int exitCode = 0;
+    int signal = 0;           // ends by this signal when it comes to its end (0: exits with exitCode)
+    std::string output;       // all there at its start
+    bool ignoresEnding = false;  // SIGINT and SIGTERM leave it running; SIGKILL ends it
+  };
+  std::map<std::string, ScriptedCommand> scriptedCommands;
+  struct CommandStart {
+    std::int64_t atMs = 0;
+    std::string commandLine;
+    std::vector<int> signals;  // what the monitor sent it, in order
+  };
+  std::vector<CommandStart> scriptedStarts;
+  std::unique_ptr<SensorCommand> startSensorCommand(const std::string& processor,
+                                                    const std::string& commandLine) override;
+  // The wait returns false at this virtual time at the latest (a scripted command's end).
+  void wakeAt(std::int64_t atMs) { wakes_.insert(atMs); }
+
   void pumpInput() override;
   bool waitForInput(std::int64_t timeout_ms) override;
   void present() override { ++presents; }
@@ -91,6 +116,10 @@ class HeadlessMachine : public Machine {
   std::int64_t baseDays_ = 0;  // days since 1 January 1970 of the clock's start date
   std::int64_t nowMs_ = 0;     // virtual milliseconds since midnight of the start date
   std::multimap<std::int64_t, PcKey> scheduled_;
+  std::multiset<std::int64_t> wakes_;
+  // Waits for real for the watched descriptors, up to the virtual time `until` (-1: no limit); the virtual clock
+  // moves as much as the wait took. True when one of them woke it.
+  bool waitForDescriptors(std::int64_t until);
 };
 
 }  // namespace vx

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <exception>
+#include <vector>
 
 #include "platform/terminal/interactive_process.h"
 #include "platform/visible_text.h"
@@ -158,16 +159,27 @@ bool TerminalMachine::waitUntil(std::int64_t deadline_ms, bool untilKey) {
       const std::int64_t untilEscape = std::max<std::int64_t>(0, *escape - now);
       wait = wait < 0 ? untilEscape : std::min(wait, untilEscape);
     }
-    pollfd fds[2];
-    nfds_t count = 0;
-    if (inputOpen_) fds[count++] = pollfd{inFd_, POLLIN, 0};
+    std::vector<pollfd> fds;
+    if (inputOpen_) fds.push_back(pollfd{inFd_, POLLIN, 0});
     if (session_) {
-      fds[count++] = pollfd{session_->signals.wakeFd(), POLLIN, 0};
+      fds.push_back(pollfd{session_->signals.wakeFd(), POLLIN, 0});
       // without the wake-up pipe the signals are looked at between short waits
       wait = session_->signals.longestWaitMs(wait);
     }
-    if (count == 0 && wait < 0) return !keys.empty();  // nothing could ever arrive
-    poll(fds, count, static_cast<int>(std::min<std::int64_t>(wait, INT_MAX)));
+    // A running sensor command's output and end wake a key wait too: the monitor looks at it at once. A pause
+    // only shows the page and goes on.
+    const std::size_t firstWatched = fds.size();
+    if (untilKey) {
+      for (const int fd : watchedDescriptors()) fds.push_back(pollfd{fd, POLLIN, 0});
+    }
+    if (fds.empty() && wait < 0) return !keys.empty();  // nothing could ever arrive
+    poll(fds.data(), fds.size(), static_cast<int>(std::min<std::int64_t>(wait, INT_MAX)));
+    for (std::size_t i = firstWatched; i < fds.size(); ++i) {
+      if (fds[i].revents != 0) {
+        pumpInput();
+        return !keys.empty();
+      }
+    }
   }
 }
 

@@ -10,13 +10,12 @@
 #include <csignal>
 #include <cstring>
 
-#include "platform/running_command.h"
 
 namespace vx {
 namespace {
 
 // Every signal whose default action ends the process is one of three kinds here. The ending signals end the
-// program as SIGTERM does: the main flow gives the terminal back, ends a running command and exits with 128 +
+// program as SIGTERM does: the main flow gives the terminal back and exits with 128 +
 // the signal (the real-time signals, SIGRTMIN to SIGRTMAX, are ending signals too). The crash signals come from
 // a fault of the program itself, where the main flow cannot go on: the handler restores and the signal ends
 // the process. SIGXFSZ alone is ignored: a write past the file size limit then fails with EFBIG, and the file
@@ -72,7 +71,6 @@ void wake(char byte) {
 void onEnding(int sig) {
   if (state.ending != 0) {  // the first one was not acted on: give the terminal back now
     emergencyRestore();
-    endRunningCommand();
     _exit(128 + sig);
   }
   state.ending = sig;
@@ -88,7 +86,6 @@ void onContinue(int) { wake(kContinueByte); }
 // with 128 + the signal also when the signal was sent from outside and no faulting instruction repeats it.
 void onCrash(int sig) {
   emergencyRestore();
-  endRunningCommand();
   raise(sig);
 }
 

@@ -5,7 +5,8 @@
 // only wake the machine's wait through a pipe; the machine acts on them in the main flow, where the terminal
 // is given back the ordinary way. Should a second ending signal come before the first is
 // acted on, or a crash signal come at all, the handler restores the terminal itself (raw bytes and the saved
-// terminal modes, nothing else), ends a running command's process group, and the process ends.
+// terminal modes, nothing else), and the process ends; a running sensor command's guard sees the program gone
+// and ends the command.
 //
 // Job control: a suspend (SIGTSTP) gives the terminal back at once, from the handler, in the modes the shell
 // had (when the program holds it), and stops the process; a continue (SIGCONT, also after a SIGSTOP the

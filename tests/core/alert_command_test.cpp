@@ -494,36 +494,38 @@ TEST_F(SensorAlertTest, SensorsAreNamedWithTheirStateAndEndAndTheirChanges) {
   setSensor(6, "HUNG", "kill -9 $$");
   p->alert.configure(readAlertSettings(m));
   p->alert.serversJudged({}, false);
-  p->sensors.runSensors(true);
+  runSensors(true);
   ASSERT_EQ(m.detachedStarts.size(), 1U);
   const DetachedCommand& started = m.detachedStarts[0].command;
   // The commands run in real time, which the machine's clock follows: the time is that of the end of the run.
   EXPECT_EQ(withoutTime(started.input),
-            "VANTORIX alert: 4 in trouble at start-up\n"
+            "VANTORIX alert: 5 in trouble at start-up\n"
             "sensor ROOT DISK alarm: exit 2, at start-up\n"
             "sensor T\\x1B[2J warning: exit 1, at start-up\n"
             "sensor BACKUP warning: exit 1, at start-up\n"
-            "sensor HUNG alarm: ended abnormally, at start-up\n");
+            "sensor 5 unknown: exit 7, at start-up\n"
+            "sensor HUNG alarm: ended by signal 9, at start-up\n");
   EXPECT_EQ(started.input.substr(0, 17), "2026-12-13 10:20:");
   EXPECT_EQ(started.environment, (std::vector<std::pair<std::string, std::string>>{
-                                     {"VANTORIX_ALERT_KIND", "sensors"}, {"VANTORIX_ALERT_COUNT", "4"}}));
+                                     {"VANTORIX_ALERT_KIND", "sensors"}, {"VANTORIX_ALERT_COUNT", "5"}}));
 
   // The same states again tell nothing; a change tells it and what is still in trouble; a sensor removed while
   // in trouble leaves with one line.
-  p->sensors.runSensors(true);
+  runSensors(true);
   EXPECT_EQ(m.detachedStarts.size(), 1U);
   setSensor(1, "WEB", "exit 1");
   setSensor(2, "ROOT DISK", "exit 0");
   setSensor(4, "", "");
-  p->sensors.runSensors(true);
+  runSensors(true);
   ASSERT_EQ(m.detachedStarts.size(), 2U);
   EXPECT_EQ(withoutTime(m.detachedStarts[1].command.input),
-            "VANTORIX alert: 3 in trouble, 3 changed\n"
+            "VANTORIX alert: 4 in trouble, 3 changed\n"
             "sensor WEB warning: exit 1, was normal\n"
             "sensor ROOT DISK normal: exit 0, was alarm\n"
             "sensor BACKUP gone, was warning\n"
             "sensor T\\x1B[2J warning: exit 1\n"
-            "sensor HUNG alarm: ended abnormally\n");
+            "sensor 5 unknown: exit 7\n"
+            "sensor HUNG alarm: ended by signal 9\n");
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ class StripRendition : public testing::SensorProgram {
     setSensor(2, "ONE", "exit 1");
     setSensor(3, "TWO", "exit 2");
     setSensor(4, "THREE", "exit 3");
-    p->sensors.runSensors(true);
+    runSensors(true);
     return breaches;
   }
 

@@ -18,7 +18,7 @@ tmx new-session -d -x 80 -y 25 -s e2e "cd '$work' && ./vantorix /D; echo vx-ende
 close_intro
 
 monitor=$(pgrep -x vantorix -P "$(tmx display-message -p -t e2e '#{pane_pid}')") || fail "no monitor process"
-sleeper=$(child_of "$monitor" sleep 30) || fail "the sensor command never started"
+sleeper=$(sensor_child "$monitor" sleep 30) || fail "the sensor command never started"
 session=$(ps -o sid= -p "$sleeper" | tr -d ' ')
 [ -n "$session" ] || fail "no session of the sensor command"
 # The monitor waits on the command: the panels stand still.

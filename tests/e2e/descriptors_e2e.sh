@@ -22,7 +22,7 @@ wait_for "Press Esc to start" 30
 tmx send-keys -t e2e Escape
 
 # The sensor command, while it runs.
-sensor=$(child_of "$monitor" sleep) || fail "the sensor command never started"
+sensor=$(sensor_child "$monitor" sleep) || fail "the sensor command never started"
 seen=$(descriptors "$sensor")
 expected=$'0 /dev/null\n1 pipe\n2 pipe'
 [ "$seen" = "$expected" ] || { echo "FAIL: the sensor command holds:"; echo "$seen"; exit 1; }

@@ -205,6 +205,18 @@ child_of() {
   echo "$pid"
 }
 
+# A process of the sensor command that the monitor $1 runs, named $2: below the monitor's sensor guard, in the
+# monitor's session.
+sensor_child() {
+  local deadline=$((SECONDS + ${3:-15})) sid guard
+  sid=$(ps -o sid= -p "$1" | tr -d ' ')
+  until guard=$(pgrep -x vantorix-sensor -s "$sid" | head -1) && [ -n "$guard" ]; do
+    ((SECONDS <= deadline)) || return 1
+    sleep 0.1
+  done
+  child_of "$guard" "$2" "${3:-15}"
+}
+
 descriptors() {
   local f
   for f in /proc/"$1"/fd/*; do

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The program ends from outside while a sensor command runs: one SIGTERM (the main flow ends the command), and
-# two at once (the second usually finds the first not yet acted on, and the signal handler ends the command and
-# the program itself). Afterwards nothing of the command is left, and the terminal is back in its normal state.
+# The program ends from outside while a sensor command runs: one SIGTERM, and two at once (the second usually finds
+# the first not yet acted on, and the signal handler ends the program itself). The command's guard sees the program
+# gone and ends the command. Afterwards nothing of the command is left, and the terminal is back in its normal state.
 # Usage: sensor_end_e2e.sh <program-folder> <source-dir>
 set -euo pipefail
 
@@ -10,9 +10,8 @@ program_dir=${1:?program folder}
 source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 e2e_setup "$program_dir" sensor-end
 
-# The sensor's command notes the monitor's pid, its own and that of a program it leaves in the background, then
-# waits for ever.
-command='echo $PPID $$ >p; sleep 4242 & echo $! >q; wait'
+# The sensor's command notes its own pid and that of a program it leaves in the background, then waits for ever.
+command='echo $$ >p; sleep 4242 & echo $! >q; wait'
 [ ${#command} -le 50 ] || { echo "the command is ${#command} characters"; exit 1; }
 
 pane_target=e2e
@@ -30,7 +29,8 @@ for times in 1 2; do
     ((SECONDS < deadline)) || fail "[$signal] the sensor command never started"
     sleep 0.1
   done
-  read -r monitor processor <"$work/p"
+  read -r processor <"$work/p"
+  monitor=$(pgrep -x vantorix -P "$(tmx display-message -p -t e2e '#{pane_pid}')")
   read -r background <"$work/q"
   running "$processor" && running "$background" || { echo "[$signal] the command is not running"; exit 1; }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sensor commands that would hold the monitor: a flood of output (Ctrl-C interrupts it, SIGTERM ends the
-# program), a check that hangs past VANTORIX_SENSOR_TIMEOUT (and a value of it that does not read), and a
+# Sensor commands that would hold the monitor: a flood of output, never on the screen (Ctrl-C interrupts it,
+# SIGTERM ends the program), a check that hangs past VANTORIX_SENSOR_TIMEOUT (and a value of it that does not read), and a
 # monitoring plugin named without its folder.
 # Usage: sensor_flood_e2e.sh <program-folder> <source-dir>
 set -euo pipefail
@@ -46,10 +46,10 @@ gone_soon() { within 15 not running "$1" || fail "$2 ($1) is still running"; }
 
 # A value of the time limit that does not read: one line, status 1, the terminal untouched.
 tmx new-session -d -x 80 -y 25 -s e2e \
-  "cd '$work' && stty -g >modes-before; VANTORIX_SENSOR_TIMEOUT=0 ./vantorix /D; echo vx-ended-\$?; stty -g >modes-after; sleep 60"
+  "cd '$work' && stty -g >modes-before; VANTORIX_SENSOR_TIMEOUT=-1 ./vantorix /D; echo vx-ended-\$?; stty -g >modes-after; sleep 60"
 ends_with 1
 pane_flags=-J  # the line is longer than the pane is wide
-shows "vantorix: VANTORIX_SENSOR_TIMEOUT=0: the time limit of a sensor command must be a whole number" ||
+shows "vantorix: VANTORIX_SENSOR_TIMEOUT=-1: the time limit of a sensor command must be a whole number" ||
   fail "no line naming the time limit"
 pane_flags=
 if shows "Vantorix (tm)"; then fail "the banner was drawn"; fi
@@ -57,8 +57,8 @@ stop
 
 # A flood, then Ctrl-C: the sensor turns red, the monitor goes on, and Alt+X ends it with 0.
 start "" FLOOD "yes vxflood"
-flood=$(child_of "$monitor" yes) || fail "the flood never started"
-wait_for "vxflood"
+flood=$(sensor_child "$monitor" yes) || fail "the flood never started"
+if shows "vxflood"; then fail "the flood reached the screen"; fi
 tmx send-keys -t e2e C-c
 gone_soon "$flood" "the flooding command"
 within 15 eval '[ "$(bar_colour)" = 1 ]' || fail "the bar is $(bar_colour), not red"
@@ -69,8 +69,8 @@ stop
 
 # A flood, then SIGTERM: the program ends, nothing of the command is left, and the terminal is as before.
 start "" FLOOD "yes vxflood"
-flood=$(child_of "$monitor" yes) || fail "the flood never started"
-wait_for "vxflood"
+flood=$(sensor_child "$monitor" yes) || fail "the flood never started"
+if shows "vxflood"; then fail "the flood reached the screen"; fi
 kill -TERM "$monitor"
 ends_with 143
 gone_soon "$flood" "the flooding command"
@@ -78,7 +78,7 @@ stop
 
 # A check that hangs, with a time limit of 2 seconds: red, nothing of it left, and the monitor goes on.
 start "VANTORIX_SENSOR_TIMEOUT=2" HUNG "sleep 60"
-hung=$(child_of "$monitor" sleep) || fail "the hung check never started"
+hung=$(sensor_child "$monitor" sleep) || fail "the hung check never started"
 began=$SECONDS
 within 15 eval '[ "$(bar_colour)" = 1 ]' || fail "the bar is $(bar_colour), not red"
 echo "the hung check showed red after about $((SECONDS - began)) s"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Six sensors in a real terminal: exit codes 0, 1, 2 and 3, a command that kills itself with SIGINT, and an
-# empty slot show their six bars on the bar row; the sensor that prints a line leaves the terminal intact.
+# empty slot show their six bars on the bar row; what a sensor prints never reaches the screen.
 # Usage: sensors_e2e.sh <program-folder> <source-dir>
 set -euo pipefail
 
@@ -64,8 +64,9 @@ if [ "$ok" -ne 1 ]; then
 fi
 
 screen=$(pane)
-# The printed line is console text on the page: the title bar still heads the screen, the sensor titles still
-# stand on row 23 and nothing scrolled the terminal.
+# The printed line is read by the monitor, never shown: the title bar still heads the screen, the sensor titles
+# still stand on row 23 and nothing scrolled the terminal.
+if grep -q "printed by a sensor" <<<"$screen"; then echo "the sensor's output reached the screen"; exit 1; fi
 title_row=$(sed -n 1p <<<"$screen")
 sensor_row=$(sed -n 23p <<<"$screen")
 case "$title_row" in *"VANTORIX  File  Options  Sensors"*) ;; *) echo "title bar gone: $title_row"; exit 1 ;; esac

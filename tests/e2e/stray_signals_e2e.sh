@@ -22,7 +22,7 @@ for name in USR1 USR2 PIPE ALRM VTALRM XCPU TRAP; do
   monitor=$(child_of "$shell_pid" vantorix 30) || fail "[$name] the monitor did not start"
   wait_for "Press Esc to start" 30
   tmx send-keys -t e2e Escape
-  sensor=$(child_of "$monitor" sleep) || fail "[$name] the sensor command never started"
+  sensor=$(sensor_child "$monitor" sleep) || fail "[$name] the sensor command never started"
 
   kill -"$name" "$monitor"
   wait_for "vx-ended-$((128 + number))" 30

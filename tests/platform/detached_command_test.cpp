@@ -135,15 +135,16 @@ TEST_F(DetachedCommandTest, OutlivingItsLimitItIsTerminatedThenKilled) {
   DetachedCommand command;
   command.processor = "/bin/sh";
   // It ignores the terminate signal: only the kill that follows ends it, and its background child too.
-  command.commandLine = "cd '" + dir + "'; trap 'echo terminated >> signals' TERM; sleep 600 & echo $$ > pid; "
-                        "while :; do sleep 1; done";
+  // It notes its process group (led by its guard, not by itself) from /proc: "pid (name) state ppid pgrp ...".
+  command.commandLine = "cd '" + dir + "'; trap 'echo terminated >> signals' TERM; sleep 600 & "
+                        "read -r _ _ _ _ g _ </proc/$$/stat; echo $g > group; while :; do sleep 1; done";
   command.limitMs = 3'000;
   DetachedProcess process;
   ASSERT_TRUE(process.start(command));
   ASSERT_TRUE(gone(process));
   EXPECT_FALSE(process.delivered()) << "ended at its limit";
   EXPECT_EQ(read("signals"), "terminated\n");
-  const pid_t group = std::stoi(read("pid"));
+  const pid_t group = std::stoi(read("group"));
   // The group's orphans are reaped by the system's init, a moment later.
   bool left = true;
   for (int i = 0; i < 900 && (left = ::kill(-group, 0) == 0); ++i)

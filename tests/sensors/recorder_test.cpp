@@ -112,21 +112,21 @@ TEST_F(RecorderTest, SensorRunRecordsTheUtilizationLineAndEveryFourthRunTheVolum
   p->status.recordingOn = true;
 
   const std::string cpuLine = "\"12-12-1992\",\"10:15:30\",\"FS1\", 23 , 5 \r\n";
-  for (int run = 1; run <= 3; ++run) p->sensors.runSensors(true);
+  for (int run = 1; run <= 3; ++run) runSensors(true);
   EXPECT_EQ(readFile("121292.CPU"), cpuLine + cpuLine + cpuLine);
   EXPECT_FALSE(fileThere("121292.VOL"));
 
-  p->sensors.runSensors(true);
+  runSensors(true);
   EXPECT_EQ(readFile("121292.VOL"), "\"12-12-1992\",\"10:15:30\",FS1, 5 ,SYS, 1234 , 12.29 \r\n");
 
   // Runs while recording is off are no calls: the count resumes where it was.
   const std::string volLine = "\"12-12-1992\",\"10:15:30\",FS1, 5 ,SYS, 1234 , 12.29 \r\n";
   p->status.recordingOn = false;
-  p->sensors.runSensors(true);
+  runSensors(true);
   p->status.recordingOn = true;
-  for (int run = 1; run <= 3; ++run) p->sensors.runSensors(true);
+  for (int run = 1; run <= 3; ++run) runSensors(true);
   EXPECT_EQ(readFile("121292.VOL"), volLine);
-  p->sensors.runSensors(true);
+  runSensors(true);
   EXPECT_EQ(readFile("121292.VOL"), volLine + volLine);
   EXPECT_EQ(readFile("121292.CPU").size(), 8 * cpuLine.size());
 }
@@ -317,7 +317,7 @@ std::string recordsLostAndRunGoesOn(testing::SensorProgram& t, Program& p, Headl
   p.status.recordingOn = true;
   for (int run = 1; run <= 4; ++run) {
     m.advanceMs(1000);
-    p.sensors.runSensors(true);
+    testing::runWholeSample(p.sensors, m, true);
   }
   std::string wrong;
   if (p.sensors.lastSensorRun < 36004) wrong += "a run stopped short; ";  // every run went through to its end

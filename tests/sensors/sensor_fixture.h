@@ -13,6 +13,7 @@
 #include "core/program.h"
 #include "platform/headless/headless_machine.h"
 #include "screen/screen.h"
+#include "tests/sensors/whole_sample.h"
 
 namespace vx::testing {
 
@@ -33,6 +34,9 @@ class SensorProgram : public ::testing::Test {
     std::filesystem::permissions(home, std::filesystem::perms::owner_all, ignored);
     std::filesystem::remove_all(home, ignored);
   }
+
+  // A whole sample, waited for.
+  void runSensors(bool force) { runWholeSample(p->sensors, m, force); }
 
   void setSensor(int n, std::string_view title, std::string_view command) {
     SensorRecord& s = p->store.sensors[static_cast<std::size_t>(n)];

@@ -26,11 +26,12 @@ TEST_F(SensorsInMonitor, SixSensorsAfterEachPassAndTheDemoServersRecorded) {
   setSensor(4, "THREE", "exit 3");
   setSensor(5, "KILLED", "kill -INT $$");
   std::vector<TextPage> afterPass;
+  bool wasRunning = false;
   m.onWait = [&](HeadlessMachine& hm) {
-    // The machine also waits while a command runs; the refresh wait is the first one after the last bar.
-    if (hm.page.cell(24, 55).attr != 0x40) return;
-    afterPass.push_back(hm.page);
-    hm.page.setCell(24, 55, TextCell{' ', 0x07});  // so the next pass's run is seen anew
+    // The machine also waits while the commands run; the first wait after the last one ended shows the sample.
+    const bool running = p->sensors.running();
+    if (wasRunning && !running) afterPass.push_back(hm.page);
+    wasRunning = running;
     if (afterPass.size() == 4) hm.type(testing::kAltX);
   };
   const auto result = testing::runUntilEnd([&] { p->monitor.monitorLoop(); });
