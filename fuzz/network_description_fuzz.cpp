@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (out.ok()) {
     // Whatever was accepted must also be answerable.
     for (const vx::ConnectionDescription& c : out.description.connections) {
-      // Version 3 figures land in the system's signed 32-bit volume record.
-      if (c.version == 3)
+      // Version 3 and 5 figures land in the system's signed 32-bit volume record.
+      if (c.version == 3 || c.version == 5)
         for (const vx::VolumeDescription& v : c.volumes)
           if (v.totalBlocks > 0x7FFFFFFFu || v.totalDirEntries > 0x7FFFFFFFu || v.freeDirEntries > 0x7FFFFFFFu ||
               std::uint64_t{v.freeBlocks} + v.purgeableBlocks > 0x7FFFFFFFu)
