@@ -13,6 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (out.ok()) {
     // Whatever was accepted must also be answerable.
     for (const vx::ConnectionDescription& c : out.description.connections) {
+      // No volume has more free than it has.
+      for (const vx::VolumeDescription& v : c.volumes)
+        if (std::uint64_t{v.freeBlocks} + v.purgeableBlocks > v.totalBlocks || v.freeDirEntries > v.totalDirEntries)
+          __builtin_trap();
       // Version 3 figures land in the system's signed 32-bit volume record.
       if (c.version == 3)
         for (const vx::VolumeDescription& v : c.volumes)
@@ -28,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         server.volumePurgeInformation(v);
       }
     }
-  } else if (out.fault.find('\n') != std::string::npos || out.fault.size() > 200) {
-    __builtin_trap();  // a fault is one short line
+  } else if (out.fault.find('\n') != std::string::npos || out.fault.size() > std::string("fuzz.toml:4294967295: ").size() + 200) {
+    __builtin_trap();  // a fault is one short line: the file and line, and at most 200 characters of what is wrong
   }
   return 0;
 }
