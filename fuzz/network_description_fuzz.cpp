@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         server.volumePurgeInformation(v);
       }
     }
-  } else if (out.fault.find('\n') != std::string::npos || out.fault.size() > std::string("fuzz.toml:4294967295: ").size() + 200) {
+  } else if (out.fault.find('\n') != std::string::npos ||
+             out.fault.size() > std::string("fuzz.toml:4294967295: ").size() + 200) {
     __builtin_trap();  // a fault is one short line: the file and line, and at most 200 characters of what is wrong
   }
   return 0;
