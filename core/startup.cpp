@@ -149,10 +149,10 @@ std::string helpText(std::string_view executablePath, std::string_view homeFolde
       "\n"
       "Exit status: 0 when ended with Alt+X, the menu's Exit or /?; 1 when it stops with a message\n"
       "(VANTORIX_HOME or a file of the program folder, the folder in use by another program, the\n"
-      "terminal, no console rights or no file server answering, too many windows, a time limit, an idle time, an alert time or a strip\n"
-      "rendition that does not read); 2 for a network description that does not read; 70 for an\n"
-      "unexpected failure; 128 + the number of the signal that ended it (SIGXFSZ is ignored: a write\n"
-      "past the file size limit fails as on a full disk).\n";
+      "terminal, no console rights or no file server answering, too many windows, a time limit, an\n"
+      "idle time, an alert time or a strip rendition that does not read); 2 for a network description\n"
+      "that does not read; 70 for an unexpected failure; 128 + the number of the signal that ended it\n"
+      "(SIGXFSZ is ignored: a write past the file size limit fails as on a full disk).\n";
   return text;
 }
 

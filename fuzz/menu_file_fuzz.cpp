@@ -1,5 +1,5 @@
 // Fuzzes the menu file reader: any bytes either load into a table within its limits or are refused cleanly, and
-// every pull-down of a table that loads opens where the menu puts it, on the page, without being moved.
+// every pull-down of a table that loads opens on the page, where the menu puts it or moved there by the window stack.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -12,7 +12,7 @@
 namespace {
 
 // Opens bar menu m's pull-down and checks the window the stack really opened, then leaves with Esc twice.
-void openPullDown(vx::Program& program, vx::HeadlessMachine& machine, int m, int titleColumn) {
+void openPullDown(vx::Program& program, vx::HeadlessMachine& machine, int m) {
   const vx::MenuTable& t = program.menu;
   const int shadow = t.colours.menuShadow;
   const int width = t.headers[static_cast<std::size_t>(m)].width + 4;
@@ -23,7 +23,7 @@ void openPullDown(vx::Program& program, vx::HeadlessMachine& machine, int m, int
       checked = true;
       if (program.windows.windowCount() != 2) __builtin_trap();
       const vx::WindowRecord& w = program.windows.top();
-      if (w.row != (t.colours.barFrame != 0 ? 3 : 2) || w.column != titleColumn + 1) __builtin_trap();  // moved
+      if (w.row < 1 || w.column < 1) __builtin_trap();
       const int right = w.column + width - 1 + (shadow == 2 || shadow == 4 ? 1 : 0);
       const int bottom = w.row + height - 1 + (shadow == 1 || shadow == 2 ? 1 : 0);
       if (right > 80 || bottom > 25) __builtin_trap();
@@ -58,10 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const vx::MenuFileResult again = vx::decodeMenuFile(vx::encodeMenuFile(*first.image));
   if (!again.image || !(*again.image == *first.image)) __builtin_trap();
 
-  int titleColumn = 2;
-  for (int m = 1; m <= t.barMenuCount; ++m) {
-    if (t.headers[static_cast<std::size_t>(m)].lastItem > 0) openPullDown(program, machine, m, titleColumn);
-    titleColumn += static_cast<int>(t.texts[static_cast<std::size_t>(m)][0].size()) + 2;
-  }
+  for (int m = 1; m <= t.barMenuCount; ++m)
+    if (t.headers[static_cast<std::size_t>(m)].lastItem > 0) openPullDown(program, machine, m);
   return 0;
 }

@@ -140,10 +140,12 @@ MenuImageFault findUnshowableMenu(const MenuFileImage& image) {
     const int lastItem = static_cast<int>(menu.entries.size()) - 1;
     if (lastItem <= 0) continue;
     if (menu.width + 4 > widest)
-      return {"the pull-down of " + name + " is " + std::to_string(menu.width + 4) + " columns wide with its frame, more than the page holds",
+      return {"the pull-down of " + name + " is " + std::to_string(menu.width + 4) +
+                  " columns wide with its frame, more than the page holds",
               k};
     if (lastItem + 2 > kMenuPageRows - 1)
-      return {"the pull-down of " + name + " is " + std::to_string(lastItem + 2) + " rows high with its frame, more than the page holds",
+      return {"the pull-down of " + name + " is " + std::to_string(lastItem + 2) +
+                  " rows high with its frame, more than the page holds",
               k, lastItem};
   }
   return {};

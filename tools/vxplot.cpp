@@ -186,7 +186,8 @@ void showMessages(int fd) {
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t end = std::min(text.find('\n', at), text.size());
     const std::string line = text.substr(at, end - at);
-    if (line.find_first_not_of(' ') != std::string::npos) std::fprintf(stderr, "%s\n", faultLine("gnuplot: ", line).c_str());
+    if (line.find_first_not_of(' ') != std::string::npos)
+      std::fprintf(stderr, "%s\n", faultLine("gnuplot: ", line).c_str());
     at = end + 1;
   }
 }

@@ -205,8 +205,8 @@ void refuseImpossibleFigures(Reader& r, const toml::table& table, const VolumeDe
     return at != nullptr ? at->source().begin.line : table.source().begin.line;
   };
   if (v.purgeableBlocks == 0 && v.freeBlocks > v.totalBlocks) {
-    r.fail(lineOf("free_blocks"), "\"free_blocks\" is " + std::to_string(v.freeBlocks) + ", more than \"total_blocks\" " +
-                                      std::to_string(v.totalBlocks));
+    r.fail(lineOf("free_blocks"), "\"free_blocks\" is " + std::to_string(v.freeBlocks) +
+                                      ", more than \"total_blocks\" " + std::to_string(v.totalBlocks));
   } else if (std::uint64_t{v.freeBlocks} + v.purgeableBlocks > v.totalBlocks) {
     r.fail(lineOf("purgeable_blocks"), "free plus purgeable blocks are " +
                                            std::to_string(std::uint64_t{v.freeBlocks} + v.purgeableBlocks) +

@@ -231,7 +231,8 @@ std::optional<DescriptionRefusal> descriptionRefusal(Machine& machine) {
   // The folder is left to the message at the end, so that the name and the fault fit one row of the screen.
   const std::string& fault = shell->lastReloadFault();
   const std::size_t slash = shell->path().rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : visibleText(shell->path().substr(0, slash + 1));
+  const std::string folder =
+      slash == std::string::npos ? std::string() : visibleText(shell->path().substr(0, slash + 1));
   return DescriptionRefusal{fault.starts_with(folder) ? fault.substr(folder.size()) : fault, shell->refusedSince().hour,
                             shell->refusedSince().minute};
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -442,6 +443,37 @@ TEST_F(LiveMonitorTest, RowTwoTellsARefusedDescriptionUntilAChangeIsTaken) {
   }
   // Written after pass 2, seen changed at pass 3 and read at pass 4; mended after pass 6, taken at pass 8.
   EXPECT_EQ(shown, (std::vector<bool>{false, false, false, true, true, true, true, false, false, false}));
+}
+
+// A description whose file name is not ASCII, deep in a long folder: row 2 names the file alone, its letters as
+// the screen's character set has them (\x82 is é), so the fault itself still fits the row.
+TEST_F(LiveMonitorTest, RowTwoNamesTheFileInTheScreensOwnLetters) {
+  const std::string folder = home.path(std::string(60, 'd'));
+  std::filesystem::create_directory(folder);
+  const std::string path = folder + "/r\xC3\xA9seau.toml";
+  const std::string healthy =
+      "[[connection]]\nnumber = 1\nserver = \"FS1\"\nversion = 2\nconnections_in_use = 4\nutilization = 9\n" +
+      volumeToml("SYS");
+  std::ofstream(path) << healthy;
+  ASSERT_EQ(loadShellFromFile(m, path), "");
+  p.store.settings = testing::defaultSettings();
+  std::string row;
+  int passes = 0;
+  m.onWait = [&](HeadlessMachine& hm) {
+    if (++passes == 2) {
+      std::string impossible = healthy;
+      impossible.replace(impossible.find("free_blocks = 100"), 17, "free_blocks = 2000");
+      std::ofstream(path) << impossible;
+    }
+    if (passes == 5) {
+      row = hm.page.rowText(2);
+      hm.type(kAltX);
+    }
+  };
+  const auto result = runUntilEnd([&] { p.monitor.monitorLoop(); });
+  ASSERT_TRUE(result.exit.has_value()) << "idle: " << result.idle;
+  EXPECT_EQ(trimRight(row),
+            "network description refused since 10:00: r\x82seau.toml:11: \"free_blocks\" is 2000,");
 }
 
 }  // namespace

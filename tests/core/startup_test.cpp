@@ -73,7 +73,9 @@ TEST(PlainText, AFolderOfOnesOwnIsNamedBesideTheProgramFolder) {
             "Vantorix (tm) 92.2 Rev. C\nProgram folder: /usr/lib/vantorix\n"
             "Files folder (VANTORIX_HOME): /home/op/.local/share/vantorix\n");
   const std::string help = helpText("/usr/lib/vantorix/vantorix", "/home/op/vx");
-  EXPECT_NE(help.find("  VANTORIX_HOME   the folder of the settings, sensors, recordings and the menu and help files,\n"),
+  EXPECT_NE(help.find("  VANTORIX_HOME   the folder of the settings, sensors and recordings instead of the program\n"
+                      "                  folder; it must exist and be writable by the user; the menu and help files\n"
+                      "                  are read from it when VANTORIX.MNU is there, else from the program folder\n"),
             std::string::npos);
   EXPECT_NE(help.find("Program folder: /usr/lib/vantorix\nFiles folder (VANTORIX_HOME): /home/op/vx\n"),
             std::string::npos);

@@ -36,9 +36,11 @@ wait_for "VOL4" 15
 wait_layout "the command processor"
 if shows "Type EXIT"; then fail "the notice is still on the screen"; fi
 
-# The monitor still answers its keys: Alt+X ends it normally.
+# The monitor still answers its keys: Alt+X ends it normally, and the end leaves the terminal clean: nothing of
+# the command processor's session (the notice, the prompt) stays on the normal screen.
 tmx send-keys -t vx M-x
 wait_for "vx-ended-0" 15
+if shows "Type EXIT" || shows "vx-prompt"; then fail "the command processor's session stayed on the screen: $(pane)"; fi
 
 # The terminal goes away while the command processor has it (its window closed): the hang-up signal reaches the
 # shell's process group only, and the monitor must end as well rather than wait for a terminal that is gone.

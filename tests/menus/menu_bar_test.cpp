@@ -209,7 +209,8 @@ TEST_F(MenuBarTest, APullDownPastTheEdgeLoadsAndIsDrawnWhereTheWindowStackPutsIt
   const auto menu = [](std::uint8_t width, std::vector<std::string> texts) {
     MenuFileMenu m{width, {}};
     for (std::size_t k = 0; k < texts.size(); ++k)
-      m.entries.push_back(MenuFileEntry{k == 0 ? std::uint8_t{' '} : kind::kItem, static_cast<std::uint8_t>(texts[k][k == 0 ? 0 : 1]), 0, texts[k]});
+      m.entries.push_back(MenuFileEntry{k == 0 ? std::uint8_t{' '} : kind::kItem,
+                                        static_cast<std::uint8_t>(texts[k][k == 0 ? 0 : 1]), 0, texts[k]});
     return m;
   };
   MenuFileImage image;

@@ -197,7 +197,8 @@ TEST(NetworkDescription, FaultsNameTheFileAndTheLine) {
             "net.toml:10: \"total_blocks\" is 65536, outside 0 to 65535");
   EXPECT_TRUE(parseNetworkDescription(volume("total_blocks", "total_blocks = 2147483647",
                                              "purgeable_blocks = 2147483642\n", 3), "net.toml").ok());
-  EXPECT_TRUE(parseNetworkDescription(volume("free_blocks", "free_blocks = 10", "purgeable_blocks = 0\n", 3), "net.toml").ok());
+  EXPECT_TRUE(
+      parseNetworkDescription(volume("free_blocks", "free_blocks = 10", "purgeable_blocks = 0\n", 3), "net.toml").ok());
   EXPECT_TRUE(parseNetworkDescription(volume("free_dir_entries", "free_dir_entries = 10"), "net.toml").ok());
 }
 

@@ -69,7 +69,8 @@ TEST_F(HomeChoiceTest, AFolderThatCannotBeUsedIsOneLineNamingItAndTheReason) {
 TEST_F(HomeChoiceTest, TheProgramsFolderAndTheOperatorsFolderAreWorkedOutTogether) {
   for (const char* folder : {"/tools", "/net.dir", "/.local/bin", "/dirname/vantorix", "/with-menu"})
     fs::create_directories(kRoot + folder);
-  for (const char* file : {"/tools/vantorix", "/net.dir/vantorix", "/.local/bin/vantorix", "/renamed", "/with-menu/VANTORIX.MNU"})
+  for (const char* file :
+       {"/tools/vantorix", "/net.dir/vantorix", "/.local/bin/vantorix", "/renamed", "/with-menu/VANTORIX.MNU"})
     std::ofstream(kRoot + file) << "x";
   struct Case {
     std::string exe;

@@ -629,7 +629,8 @@ TEST_F(Vxplot, AWarningQuotesAtMostTwoHundredCharacters) {
   ASSERT_EQ(run.status, 0) << run.err.substr(0, 300);
   const std::string start = "./121292.CPU: line 9: server NNNN";
   EXPECT_EQ(run.err.substr(0, start.size()), start);
-  EXPECT_EQ(run.err.size(), std::string("./121292.CPU: line 9: ").size() + 200 + std::string("; line skipped\n").size());
+  EXPECT_EQ(run.err.size(),
+            std::string("./121292.CPU: line 9: ").size() + 200 + std::string("; line skipped\n").size());
   EXPECT_EQ(run.err.substr(22 + 197), "...; line skipped\n");
 }
 
