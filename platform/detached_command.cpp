@@ -171,8 +171,8 @@ bool feed(const Prepared& p, pid_t group, std::int64_t deadline, int& guardStatu
   }
 }
 
-// The end at the limit (the keeper's status 1): SIGTERM to the command's group and to all the rest, a grace, then SIGKILL to whatever is
-// left, until nothing is.
+// The end at the limit (the keeper's status 1): SIGTERM to the command's group and to all the rest, a grace, then
+// SIGKILL to whatever is left, until nothing is.
 [[noreturn]] void endKeeping(pid_t group) noexcept {
   signalTheRest(group, SIGTERM);
   signalTheRest(group, SIGCONT);

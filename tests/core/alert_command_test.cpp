@@ -287,9 +287,11 @@ TEST_F(AlertCommandTest, AFailedMessageIsTriedAgainWithTheChangesThatCameMeanwhi
   for (const auto& started : m.detachedStarts) read.push_back(started.command.input);
   EXPECT_EQ(read, (std::vector<std::string>{
                       "2026-12-14 10:15:33 VANTORIX alert: 1 in trouble, 1 changed\n"
-                      "2026-12-14 10:15:33 ACCOUNTS SYS disk space warning: free 0.20, warning below 0.25, was normal\n",
+                      "2026-12-14 10:15:33 ACCOUNTS SYS disk space warning: free 0.20, warning below 0.25, "
+                      "was normal\n",
                       "2026-12-14 10:15:36 VANTORIX alert: 1 in trouble, 1 changed (sent again, attempt 2)\n"
-                      "2026-12-14 10:15:36 ACCOUNTS SYS disk space warning: free 0.20, warning below 0.25, was normal\n",
+                      "2026-12-14 10:15:36 ACCOUNTS SYS disk space warning: free 0.20, warning below 0.25, "
+                      "was normal\n",
                       // Five seconds after the second try, at the next pass.
                       "2026-12-14 10:15:42 VANTORIX alert: 1 in trouble, 1 changed (sent again, attempt 3)\n"
                       "2026-12-14 10:15:42 ACCOUNTS SYS disk space alarm: free 0.08, alarm below 0.12, was normal, "
@@ -302,12 +304,15 @@ TEST_F(AlertCommandTest, TheWaitsBetweenTriesDoubleUpToTheGap) {
   loadNetwork(accounts(5, 500));
   m.env["VANTORIX_ALERT"] = "mail -s alert operator";
   m.env["VANTORIX_ALERT_GAP"] = "30";
-  m.detachedStatuses = {1, 1, 1, 1, 1, 1, 1, 1, 0};
+  // The first try finds the process table full; the next seven fail; the ninth goes through.
+  m.detachedStartsFail = true;
+  m.detachedStatuses = {1, 1, 1, 1, 1, 1, 1, 0};
   bool alarmWritten = false;
   runMonitor(330, 1, [&](int done) {
     if (done == 1) home.write("network.toml", accounts(5, 200));
+    if (done == 3) m.detachedStartsFail = false;
     // A change right after the try that goes through: it waits for the gap after it.
-    if (m.detachedStarts.size() == 9 && !alarmWritten) {
+    if (m.detachedStarts.size() == 8 && !alarmWritten) {
       home.write("network.toml", accounts(5, 80));
       alarmWritten = true;
     }
@@ -315,7 +320,10 @@ TEST_F(AlertCommandTest, TheWaitsBetweenTriesDoubleUpToTheGap) {
   std::vector<std::int64_t> waits;
   for (std::size_t n = 1; n < m.detachedStarts.size(); ++n)
     waits.push_back((m.detachedStarts[n].atMs - m.detachedStarts[n - 1].atMs) / 1000);
-  EXPECT_EQ(waits, (std::vector<std::int64_t>{1, 5, 10, 20, 40, 60, 60, 60, 30}));
+  EXPECT_EQ(waits, (std::vector<std::int64_t>{5, 10, 20, 40, 60, 60, 60, 30}));
+  ASSERT_FALSE(m.detachedStarts.empty());
+  const std::string first = message(0);
+  EXPECT_EQ(first.substr(20, first.find('\n') - 20), "VANTORIX alert: 1 in trouble, 1 changed (sent again, attempt 2)");
 }
 
 // The end of the monitor is told: the change still waiting for its gap, and the line that says it stopped. It

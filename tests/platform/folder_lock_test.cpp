@@ -149,7 +149,12 @@ TEST(FolderLock, AReadableLockFileOfAnotherUserStillLocks) {
   // And taken by this user, another user's program is refused.
   const FolderLock mine(home.dir());
   ASSERT_EQ(mine.fault(), "");
-  EXPECT_EQ(holdInAnotherProcess(home.dir(), true), -1);
+  const pid_t other = holdInAnotherProcess(home.dir(), true);
+  EXPECT_EQ(other, -1) << "the folder is this program's";
+  if (other > 0) {
+    ::kill(other, SIGKILL);
+    ::waitpid(other, nullptr, 0);
+  }
 }
 
 TEST(FolderLock, AnotherFolderIsFree) {

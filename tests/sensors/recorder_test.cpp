@@ -138,7 +138,7 @@ TEST_F(RecorderTest, AVolumeThePanelShowsInShortFormIsRecordedWithItsExactFigure
   volumes[0] = volume("ROOT", 98'200'000, 900'000, 4096);  // "98.2M  3.69G" on the panel
   p->recorder.noteServerTurn(1, volumes, false);
   p->status.recordingOn = true;
-  for (int run = 1; run <= 4; ++run) p->sensors.runSensors(true);
+  for (int run = 1; run <= 4; ++run) runSensors(true);
   EXPECT_EQ(readFile("121426.VOL"), "\"12-14-2026\",\"10:15:30\",TODAY, 12 ,ROOT, 98200000 , 3686.4 \r\n");
 }
 
