@@ -104,7 +104,8 @@ std::string helpText(std::string_view executablePath, std::string_view homeFolde
       "  VANTORIX_HOME   the folder of the settings, sensors, recordings and the menu and help files,\n"
       "                  instead of the program folder; it must exist and be writable by the user\n"
       "  VANTORIX_SOUND  the alert: tones (played on the Linux console), bell (one terminal bell per\n"
-      "                  alert) or off; unset: tones when TERM=linux, the bell elsewhere\n"
+      "                  alert) or off; unset: tones when TERM=linux, the bell elsewhere; any other\n"
+      "                  value is refused\n"
       "  VANTORIX_ALERT  a command line started (through the command processor) whenever a server,\n"
       "                  volume or sensor changes state, not waited for; it reads one line per change\n"
       "                  and per item still in trouble (at start-up: what is in trouble), with\n"
@@ -168,15 +169,25 @@ Options parseOptions(std::string_view commandTail) {
   return o;
 }
 
-void chooseStripLook(Program& p) {
-  Machine& m = p.machine;
-  const StripChoice strips =
-      chooseStrips(m.environment(kStripsVariable), m.environment(kNoColourVariable), m.showsColours());
-  if (!strips.fault.empty()) throw ProgramExit{1, false, "vantorix: " + strips.fault};
-  p.screen.stripLook = strips.look;
+void chooseStripLook(Program& p, const EnvironmentSettings& settings) {
+  const std::optional<std::string> noColour =
+      settings.noColour ? std::optional<std::string>("1") : std::nullopt;
+  p.screen.stripLook = chooseStrips(settings.strips, noColour, p.machine.showsColours()).look;
 }
 
-void startUp(Program& p, std::string_view commandTail) {
+namespace {
+EnvironmentSettings settingsOf(Machine& m) {
+  EnvironmentSettings settings = readEnvironmentSettings([&](const std::string& name) { return m.environment(name); });
+  if (!settings.fault.empty()) throw ProgramExit{1, false, "vantorix: " + settings.fault};
+  return settings;
+}
+}  // namespace
+
+void chooseStripLook(Program& p) { chooseStripLook(p, settingsOf(p.machine)); }
+
+void startUp(Program& p, std::string_view commandTail) { startUp(p, commandTail, settingsOf(p.machine)); }
+
+void startUp(Program& p, std::string_view commandTail, const EnvironmentSettings& settings) {
   Machine& m = p.machine;
   p.status.helpSource.inWindow = 1;
   p.status.helpSource.perScreenFiles = 0;
@@ -191,9 +202,11 @@ void startUp(Program& p, std::string_view commandTail) {
   // The help screen file lives beside the program like its other files, wherever it was started from.
   p.status.helpSource.directory = padRight(p.status.homeDir, std::max<std::size_t>(52, p.status.homeDir.size()));
 
-  // Start-up has refused a value that does not read; here it is the default then.
-  const std::optional<std::string> idle = m.environment(kIdleVariable);
-  m.setIdleLimit(parseIdleLimit(idle ? std::optional<std::string_view>(*idle) : std::nullopt).limit_ms);
+  p.windows.setIdleLimit(settings.idleLimitMs);
+  // The sensor runner's time limit and the alert component's command and times come from the same value
+  // once those components take them:
+  // p.sensors.setTimeLimitMs(settings.sensorTimeLimitMs);
+  // p.alert.configure(AlertSettings{settings.alertCommand.value_or(""), settings.alertGapMs, settings.alertRepeatMs});
 
   if (!p.status.demoMode && !p.nw.hasConsoleRights()) {
     m.console.writeLine("You must have console rights to run VANTORIX.");
@@ -217,7 +230,7 @@ void startUp(Program& p, std::string_view commandTail) {
 
   const Options options = parseOptions(commandTail);
   if (options.help) showUsage(p);
-  chooseStripLook(p);
+  chooseStripLook(p, settings);
   if (options.demo) p.status.demoMode = true;
   p.status.recordingOn = options.recording;
   p.menu.setMenuItem(menucode::kFileMenu, menucode::kRecordingItem,

@@ -3,7 +3,9 @@
 // the screen.
 #include "sensors/sensor_runner.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -48,7 +50,7 @@ ExitCapture SensorRunner::runCommandField(const std::string& command) {
 }
 
 bool SensorRunner::runSensor(int i, std::vector<AlertItem>* items) {
-  Screen& screen = screen_;
+  Screen& screen = *target_;
   const int titleRow = status_.sensorRow;
   const int barRow = titleRow + 1;
   const int idle = attributeOf(7, 1), titleArea = attributeOf(1, 3), running = attributeOf(14, 3);
@@ -112,6 +114,37 @@ void SensorRunner::runSensors(bool force) {
   if (alertCommand) alert_.sensorsJudged(items);
   if (status_.recordingOn) recorder_.recordData();
   lastSensorRun = secondsNow();
+}
+
+}  // namespace vx
+
+namespace vx {
+
+void SensorRunner::work(bool force) {
+  // A run paints all six places, so the page keeps what the latest run showed.
+  if (!placesPainted_) placesPage_.setRows(TextPage::kMaxRows);
+  const std::int64_t before = lastSensorRun;
+  target_ = &placesScreen_;
+  runSensors(force);
+  target_ = &screen_;
+  if (force || lastSensorRun != before) placesPainted_ = true;
+}
+
+void SensorRunner::draw() {
+  if (!placesPainted_) return;
+  for (int row = status_.sensorRow; row <= status_.sensorRow + 1; ++row)
+    for (int i = 1; i <= 6; ++i) {
+      const auto [c, w] = kPlaces[static_cast<std::size_t>(i)];
+      for (int column = c; column < c + w; ++column) machine_.page.setCell(row, column, placesPage_.cell(row, column));
+    }
+}
+
+std::optional<std::int64_t> SensorRunner::msUntilDue() {
+  // Without an interval of its own the sample is taken with the monitor's passes.
+  if (!(store_.settings.sampleSeconds > 0)) return std::nullopt;
+  const double left =
+      static_cast<double>(lastSensorRun) + static_cast<double>(store_.settings.sampleSeconds) - static_cast<double>(secondsNow());
+  return left <= 0 ? 0 : static_cast<std::int64_t>(std::ceil(left * 1000));
 }
 
 }  // namespace vx

@@ -24,6 +24,15 @@ class SensorRunner {
 
   void runSensors(bool force);
 
+  // The monitor's side of the runner. work: runs the sample when it is due (or when forced), never drawing on
+  // the page; draw: paints the six sensor places as the latest run left them; msUntilDue: when work has
+  // something to do next; running / interrupt: a command at work, and Ctrl-C typed at the monitor for it.
+  void work(bool force = false);
+  void draw();
+  std::optional<std::int64_t> msUntilDue();
+  bool running() const { return false; }
+  void interrupt() {}
+
   // The end of the previous run in seconds counted from midnight of the day the runner first read the clock
   // (0 at start: that midnight), so the days that pass count and every interval elapses.
   std::int64_t lastSensorRun = 0;
@@ -40,6 +49,11 @@ class SensorRunner {
 
   Machine& machine_;
   Screen& screen_;
+  // work() paints its run here; draw() copies the sensor places onto the screen.
+  TextPage placesPage_;
+  Screen placesScreen_{placesPage_};
+  Screen* target_ = &screen_;
+  bool placesPainted_ = false;
   const SettingsStore& store_;
   Recorder& recorder_;
   const SharedStatus& status_;  // the sensor row, and whether a run is recorded

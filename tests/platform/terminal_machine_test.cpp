@@ -300,7 +300,10 @@ TEST(TerminalMachine, KeysFromTheTerminal) {
   bool insertAfter = false;
   const int status = runOnTerminal(machine, [&](Machine& m) {
     pty.type("\e[2~\x03\ex\r\x7f\e");
-    for (int i = 0; i < 6; ++i) got.push_back(m.waitKey());
+    for (int i = 0; i < 6; ++i) {
+      while (m.keys.empty()) m.waitForInput(-1);
+      got.push_back(*m.keys.pop());
+    }
     insertAfter = m.page.bios.insertOn();
   });
   EXPECT_EQ(status, 0);
@@ -446,8 +449,8 @@ TEST(TerminalMachine, InteractiveProcessorGetsTheTerminalAndGivesItBack) {
   runOnTerminal(machine, [&](Machine& m) {
     m.page.setCell(1, 1, TextCell{'Q', 0x1F});
     m.present();
-    started = m.runInteractive("/bin/true", "Type EXIT to return to VANTORIX");
-    missing = m.runInteractive("/nonexistent/command-processor", "notice");
+    started = m.runInteractive("/bin/true", "Type EXIT to return to VANTORIX", {});
+    missing = m.runInteractive("/nonexistent/command-processor", "notice", {});
   });
   EXPECT_TRUE(started);
   EXPECT_FALSE(missing);
