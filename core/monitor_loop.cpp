@@ -330,7 +330,7 @@ void Monitor::checkKey() {
     default: return;
   }
   // The last window has closed: what the watch found meanwhile is drawn at once.
-  if (stale_) drawAll();
+  drawAll();
 }
 
 }  // namespace vx
