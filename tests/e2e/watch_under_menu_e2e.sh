@@ -51,7 +51,7 @@ opened=$(lines)
 sleep 2
 describe true
 # Told while the menu is open.
-within 8 grep -q 'BETA not answering' "$work/prog/alerts.txt" || fail "the alert command was not told under the menu"
+within 8 grep -qs 'BETA not answering' "$work/prog/alerts.txt" || fail "the alert command was not told under the menu"
 shows "DOS shell" || fail "the menu closed by itself"
 sleep 6
 during=$(( $(lines) - opened ))
@@ -59,8 +59,11 @@ shows "DOS shell" || fail "the menu closed by itself"
 [ "$during" -ge 4 ] || fail "only $during recording lines in the 10 seconds the menu was open"
 [ "$(strip_colour)" = 2 ] || fail "something was drawn under the open menu: BETA's strip is $(strip_colour)"
 
+# The pull-down, then the bar.
 tmx send-keys -t vx Escape
 wait_gone "DOS shell"
+tmx send-keys -t vx Escape
+wait_for "F10=MENU"
 # Red once the menu is gone (the headless tests pin down that it is drawn at the close itself).
 within 5 test "$(strip_colour)" = 1 || fail "BETA's strip is $(strip_colour) after the menu closed, not red"
 shows_re '^ BETA +-1' || fail "BETA's panel does not show -1 after the menu closed"
