@@ -463,6 +463,29 @@ TEST(TerminalMachine, InteractiveProcessorGetsTheTerminalAndGivesItBack) {
   EXPECT_TRUE(has(out.substr(notice), "Q")) << out;
 }
 
+// While the processor runs, the timed work is done as it falls due, and between times the wait sleeps: a work
+// due every 100 ms over a processor's half second is done a handful of times, not in a spin.
+TEST(InteractiveProcess, TimedWorkGoesOnWhileTheProcessorRunsWithoutSpinning) {
+  const auto dir = std::filesystem::temp_directory_path() / ("vx-interactive-work-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const auto mark = dir / "ended";
+  const auto script = dir / "sleeps";
+  std::ofstream(script) << "#!/bin/sh\nsleep 0.5\n: > '" << mark.string() << "'\nexit 3\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  int calls = 0, whileRunning = 0;
+  const TimedWork work = [&]() -> std::optional<std::int64_t> {
+    ++calls;
+    if (!std::filesystem::exists(mark)) ++whileRunning;
+    return 100;
+  };
+  const ProcessOutcome outcome = runInteractively(script.string(), 0, 1, work);
+  EXPECT_TRUE(outcome.started);
+  EXPECT_EQ(outcome.exitCode, 3);
+  EXPECT_GE(whileRunning, 2);
+  EXPECT_LE(calls, 200) << "the wait spun";
+  std::filesystem::remove_all(dir);
+}
+
 TEST(InteractiveProcess, ChildHasDefaultSignalsWhileTheParentIgnoresThem) {
   const auto dir = std::filesystem::temp_directory_path() / ("vx-interactive-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
