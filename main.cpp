@@ -10,19 +10,8 @@
 #include "platform/network/netware_shell.h"
 #include "platform/program_home.h"
 #include "platform/terminal/terminal_machine.h"
-#include "screen/strip.h"
-#include "screen/idle_limit.h"
-#include "sensors/sensor_timeout.h"
+#include "core/environment_settings.h"
 
-namespace {
-
-// A variable of the process environment as the parsers take it: nullopt when it is not set.
-std::optional<std::string_view> variable(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? std::optional<std::string_view>(value) : std::nullopt;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   vx::TerminalMachine machine;
@@ -48,17 +37,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vantorix: %s\n", home.fault.c_str());
     return 1;
   }
-  // Values that do not read stop the program here; the strip rendition's variable is read only for that, as the
-  // terminal decides the rest.
-  for (const std::string& fault : {vx::parseSensorTimeout(variable(vx::kSensorTimeoutVariable)).fault,
-                                    vx::parseIdleLimit(variable(vx::kIdleVariable)).fault,
-                                    vx::chooseStrips(machine.environment(vx::kStripsVariable), std::nullopt, true).fault,
-                                    vx::parseAlertGap(variable(vx::kAlertGapVariable)).fault,
-                                    vx::parseAlertRepeat(variable(vx::kAlertRepeatVariable)).fault}) {
-    if (fault.empty()) continue;
-    std::fprintf(stderr, "vantorix: %s\n", fault.c_str());
+  // The environment's settings are read once, here; a value that does not read stops the program.
+  const vx::EnvironmentSettings settings = vx::readEnvironmentSettings(
+      [](const std::string& name) -> std::optional<std::string> {
+        const char* value = std::getenv(name.c_str());
+        return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+      });
+  if (!settings.fault.empty()) {
+    std::fprintf(stderr, "vantorix: %s\n", settings.fault.c_str());
     return 1;
   }
+  machine.chooseLook(settings.noColour, settings.sound);
   if (std::string fault = vx::loadShellFromEnvironment(machine); !fault.empty()) {
     std::fprintf(stderr, "vantorix: %s\n", fault.c_str());
     return 2;
@@ -79,7 +68,7 @@ int main(int argc, char** argv) {
       machine,
       [&](vx::Machine& m) {
         vx::Program program(m);
-        vx::startUp(program, tail, home);
+        vx::startUp(program, tail, home, settings);
       },
       use);
   // A refused change of the network description is told once the normal screen is back.

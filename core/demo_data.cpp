@@ -35,7 +35,10 @@ double DemoRandom::next() {
 }
 
 void Monitor::buildDemoServers(bool showIntroduction) {
-  if (showIntroduction) prog_.help.showHelp(kDemoIntroductionScreen, prog_.status.helpSource);
+  if (showIntroduction) {
+    const IdleCloseScope idleClose(prog_.windows);
+    prog_.help.showHelp(kDemoIntroductionScreen, prog_.status.helpSource);
+  }
   for (int i = 1; i <= kDemoServers; ++i) {
     ServerSlot slot;
     slot.name = padRight("FS" + std::to_string(i), 8);

@@ -8,7 +8,10 @@
 
 #include "common/alert.h"
 #include "common/records.h"
+#include "platform/console.h"
 #include "platform/network/netware_shell.h"
+#include "platform/text_page.h"
+#include "screen/screen.h"
 
 namespace vx {
 
@@ -52,6 +55,10 @@ class Monitor {
   void buildDemoServers(bool showIntroduction);
   void fillDemoVolumes();
 
+  // The timed work under the windows and the shell: finishes the pass under way, runs a pass that is due and
+  // the sensors' sample, drawing nothing. Returns when something is due next (nullopt: only a key).
+  std::optional<std::int64_t> watchStep();
+
   // The volume table of the server polled last (the server table is the program's).
   VolumeTable volumes{};
   int alertCount = 0;
@@ -60,19 +67,38 @@ class Monitor {
   DemoRandom random;
 
  private:
+  // A server's panel as its latest turn left it, to draw it again after the windows close.
+  struct ShownPanel {
+    bool valid = false;
+    std::string name;
+    float connectionsInUse = 0;
+    std::optional<std::int16_t> u, avg;
+    VolumeTable volumes{};
+    bool netWare3 = false;
+    std::string label;
+  };
+
   void buildServerList();
-  void runPass();
-  void serverTurn(int slot);
+  void beginPass();
+  // The pass's turns with the panels drawn, a key looked at after each.
+  void runDrawnTurns();
+  // The sound, the alert component and the sensors after the last turn; the next pass's time.
+  void finishPass(bool drawn);
+  // The wait between passes: a key, the next pass's time, or the sensors' sample meanwhile.
+  void restUntilNextPass();
+  std::optional<std::int64_t> msUntilDue();
+  // The panels, row 2, the clock and the sensor places from the newest figures.
+  void drawAll();
+  // A turn: figures asked, judged, recorded; drawn when `drawn`.
+  void serverTurn(int slot, bool drawn);
   // Asks the server of the preferred connection its name; a server that does not answer leaves the slot nameless.
   void nameServer(ServerSlot& slot);
   // The utilization figure and the average of a turn's panel: demo figures, or the server's reading.
   void pollUtilization(ServerSlot& slot, bool demoFigures, bool asksShell, bool netWare3, PanelFigures& figures);
   void checkKey();
-  void endOfPass();
   // Row 2 says so while the last change of the network description is refused, so the panels are not taken for
   // current figures; it is cleared on the pass after a change is taken.
   void showRefusedDescription();
-  void refreshWait();
 
   Program& prog_;
   // What the pass judged, every server and volume half, for the alert command.
@@ -86,6 +112,21 @@ class Monitor {
   bool refusalShown_ = false;
   // The last utilization read; a NetWare 3 server's turn leaves it as it was (the panel shows "-" then).
   std::int16_t u_ = 0;
+
+  bool watching_ = false;  // the server list is built: the watch goes on under the windows
+  bool stepping_ = false;
+  bool stale_ = false;     // figures were taken that the page does not show yet
+  int nextTurn_ = 0;       // the next server of the pass under way; 0: no pass under way
+  std::optional<std::int64_t> passDueMs_;  // when the next pass starts (monotonic); none: at a key
+  std::array<ShownPanel, 9> shown_{};
+  // Where a turn under a window is judged.
+  TextPage unseenPage_ = [] {
+    TextPage page;
+    page.setRows(TextPage::kMaxRows);
+    return page;
+  }();
+  Screen unseenScreen_{unseenPage_};
+  Console unseenConsole_{unseenPage_};
 };
 
 }  // namespace vx

@@ -76,14 +76,20 @@ void Monitor::showClock() {
 
 void Monitor::monitorLoop() {
   buildServerList();
-  for (;;) runPass();
+  // From here on the watch goes on under every window (the windows call watchStep).
+  watching_ = true;
+  if (stale_) drawAll();
+  for (;;) {
+    beginPass();
+    runDrawnTurns();
+    restUntilNextPass();
+  }
 }
 
 void Monitor::buildServerList() {
   prog_.servers.count = 0;
   if (prog_.status.demoMode) {
     buildDemoServers(true);
-    prog_.machine.endIdleClose();
     return;
   }
   NetWare& nw = prog_.nw;
@@ -110,30 +116,109 @@ void Monitor::nameServer(ServerSlot& slot) {
   slot.name = padRight(slot.wholeName.substr(0, 8), 8);
 }
 
-void Monitor::runPass() {
+void Monitor::beginPass() {
   alertCount = 0;
   stoppedAnswering_ = false;
   items_.clear();
+  nextTurn_ = 1;
+}
+
+void Monitor::runDrawnTurns() {
+  // A window opened by a key takes the rest of the pass with it: the turns go on under it (watchStep), and
+  // the panels are drawn when it closes. With nothing to poll, keys, the clock and the end-of-pass work still
+  // go on, so Alt+X and the menus work.
   if (prog_.servers.count == 0) {
-    // Nothing to poll: keys, the clock and the end-of-pass work still go on, so Alt+X and the menus work.
     checkKey();
     showClock();
-    endOfPass();
-    return;
   }
+  while (nextTurn_ != 0 && nextTurn_ <= prog_.servers.count) {
+    serverTurn(nextTurn_++, true);
+    checkKey();
+    showClock();
+  }
+  if (nextTurn_ != 0) {
+    if (prog_.servers.count > 0) showRefusedDescription();
+    finishPass(true);
+  }
+}
+
+void Monitor::finishPass(bool drawn) {
+  if (alertCount > previousAlertCount || stoppedAnswering_) soundAlert(prog_.machine);
+  previousAlertCount = alertCount;
+  // An unattended monitor's operator hears of a refused description through the alert command, windows or not.
+  const std::optional<DescriptionRefusal> refusal = descriptionRefusal(prog_.machine);
+  prog_.alert.descriptionJudged(refusal ? std::optional<std::string>(refusal->fault) : std::nullopt);
+  if (prog_.alert.commandSet()) prog_.alert.serversJudged(items_, prog_.status.demoMode || demoList_);
+  nextTurn_ = 0;
+  prog_.sensors.work();
+  if (drawn) {
+    prog_.sensors.draw();
+  } else {
+    stale_ = true;
+  }
+  // Read anew every time: a change in the menu takes effect at the next wait.
+  const std::int64_t seconds = roundHalfEven(prog_.store.settings.refreshSeconds);
+  if (seconds <= 0 || seconds >= kLongestTimedWaitSeconds) {
+    passDueMs_.reset();
+  } else {
+    passDueMs_ = prog_.machine.monotonicMs() + seconds * 1000;
+  }
+}
+
+std::optional<std::int64_t> Monitor::msUntilDue() {
+  std::optional<std::int64_t> due;
+  if (passDueMs_) due = std::max<std::int64_t>(*passDueMs_ - prog_.machine.monotonicMs(), 0);
+  if (const std::optional<std::int64_t> sensors = prog_.sensors.msUntilDue()) due = due ? std::min(*due, *sensors) : *sensors;
+  return due;
+}
+
+std::optional<std::int64_t> Monitor::watchStep() {
+  if (!watching_ || stepping_) return std::nullopt;
+  stepping_ = true;
+  if (nextTurn_ == 0 && passDueMs_ && prog_.machine.monotonicMs() >= *passDueMs_) beginPass();
+  if (nextTurn_ != 0) {
+    while (nextTurn_ <= prog_.servers.count) serverTurn(nextTurn_++, false);
+    finishPass(false);
+  }
+  const std::int64_t lastRun = prog_.sensors.lastSensorRun;
+  prog_.sensors.work();
+  if (prog_.sensors.lastSensorRun != lastRun) stale_ = true;
+  stepping_ = false;
+  return msUntilDue();
+}
+
+void Monitor::drawAll() {
+  stale_ = false;
+  const PanelOutput out{prog_.screen, prog_.machine.console};
   for (int i = 1; i <= prog_.servers.count; ++i) {
-    serverTurn(i);
-    checkKey();
-    showClock();
+    const ShownPanel& shown = shown_[static_cast<std::size_t>(i)];
+    if (!shown.valid) continue;
+    const PanelFigures figures{shown.name,    shown.connectionsInUse, shown.u, shown.avg, 2 + 5 * (i - 1),
+                               &shown.volumes, &prog_.store.settings,  shown.label};
+    drawPanelNameRow(out, figures, kNameRestAttr);
+    drawPanelBody(out, figures, shown.netWare3);
   }
-  showRefusedDescription();
-  endOfPass();
+  if (prog_.servers.count > 0) showRefusedDescription();
+  showClock();
+  prog_.sensors.draw();
+  prog_.machine.present();
+}
+
+void Monitor::restUntilNextPass() {
+  // The key stays queued, so its action follows the first server of the next pass. A sample of the sensors
+  // that falls due meanwhile is taken and drawn.
+  for (;;) {
+    const std::optional<std::int64_t> due = msUntilDue();
+    if (passDueMs_ && prog_.machine.monotonicMs() >= *passDueMs_) return;
+    if (prog_.machine.waitForInput(due.value_or(-1))) return;
+    if (passDueMs_ && prog_.machine.monotonicMs() >= *passDueMs_) return;
+    prog_.sensors.work();
+    prog_.sensors.draw();
+  }
 }
 
 void Monitor::showRefusedDescription() {
   const std::optional<DescriptionRefusal> refusal = descriptionRefusal(prog_.machine);
-  // An unattended monitor's operator hears of it through the alert command.
-  prog_.alert.descriptionJudged(refusal ? std::optional<std::string>(refusal->fault) : std::nullopt);
   if (!refusal && !refusalShown_) return;
   // Row 2 is empty otherwise: the line takes all of it, and blanks in the screen's colours clear it.
   std::string line = refusal ? refusedDescriptionLine(*refusal) : std::string();
@@ -142,7 +227,7 @@ void Monitor::showRefusedDescription() {
   refusalShown_ = refusal.has_value();
 }
 
-void Monitor::serverTurn(int i) {
+void Monitor::serverTurn(int i, bool drawn) {
   NetWare& nw = prog_.nw;
   ServerSlot& slot = prog_.servers.slots[static_cast<std::size_t>(i)];
   nw.setPreferredConnection(static_cast<int>(slot.connectionId));
@@ -172,11 +257,14 @@ void Monitor::serverTurn(int i) {
   // answers no), then its volumes and its utilization; the panel, the volumes and the recording take that one
   // answer.
   bool netWare3 = false;
+  ShownPanel& shown = shown_[static_cast<std::size_t>(i)];
   const auto poll = [&](PanelFigures& figures) {
-    prog_.machine.presentSoon();
+    if (drawn) prog_.machine.presentSoon();
     netWare3 = nw.isNetWare3();
     if (asksShell) nw.getVolumeStats(volumes, netWare3);
     pollUtilization(slot, demoFigures, asksShell, netWare3, figures);
+    shown.u = figures.u;
+    shown.avg = figures.avg;
     return netWare3;
   };
   const PanelFigures figures{name, slot.connectionsInUse, u_, 0, rowBase, &volumes, &prog_.store.settings,
@@ -184,9 +272,17 @@ void Monitor::serverTurn(int i) {
   // The items of the alert command are judged only when there is one to tell.
   std::vector<AlertItem> items;
   Machine& machine = prog_.machine;
-  alertCount += drawServerPanel({prog_.screen, machine.console}, figures, poll,
-                                prog_.alert.commandSet() ? &items : nullptr);
-  machine.presentSoon();
+  // Under a window the panel is judged on a page nobody sees; it is drawn from what it kept when the window
+  // closes.
+  const PanelOutput out = drawn ? PanelOutput{prog_.screen, machine.console} : PanelOutput{unseenScreen_, unseenConsole_};
+  alertCount += drawServerPanel(out, figures, poll, prog_.alert.commandSet() ? &items : nullptr);
+  if (drawn) machine.presentSoon();
+  shown.valid = true;
+  shown.name = name;
+  shown.connectionsInUse = slot.connectionsInUse;
+  shown.volumes = volumes;
+  shown.netWare3 = netWare3;
+  shown.label = figures.label;
   // Keys stay the slot's for the whole run; volume halves are named after their server.
   for (AlertItem& item : items) {
     item.key = std::to_string(i) + " " + item.key;
@@ -226,10 +322,13 @@ void Monitor::pollUtilization(ServerSlot& slot, bool demoFigures, bool asksShell
 
 void Monitor::checkKey() {
   const std::optional<PcKey> key = prog_.machine.pollKey();
-  // Ctrl-C interrupts a running sensor command; other single-character keys are taken and ignored; extended keys
-  // act by scan code.
-  if (key && *key == PcKey::character(keychar::kCtrlC)) prog_.sensors.interrupt();
-  if (!key || !key->extended) return;
+  if (!key) return;
+  // Single-character keys are taken and ignored, but for Ctrl-C while a sensor command runs; extended keys act
+  // by scan code.
+  if (!key->extended) {
+    if (key->code == keychar::kCtrlC && prog_.sensors.running()) prog_.sensors.interrupt();
+    return;
+  }
   switch (key->code) {
     case scan::kAltF: prog_.dispatcher.runMenu(menucode::kStartFile); break;
     case scan::kAltO: prog_.dispatcher.runMenu(menucode::kStartOptions); break;
@@ -242,41 +341,13 @@ void Monitor::checkKey() {
       prog_.end(0);
     case scan::kAltD: runDosShell(prog_.machine, prog_.windows); break;
     // Ctrl-Break: the empty key.
-    case 0: prog_.sensors.interrupt(); break;
-    default: break;
+    case 0:
+      if (prog_.sensors.running()) prog_.sensors.interrupt();
+      return;
+    default: return;
   }
-  // Windows left idle were closed one after the other: the monitor has the keyboard again.
-  prog_.machine.endIdleClose();
-}
-
-void Monitor::endOfPass() {
-  if (alertCount > previousAlertCount || stoppedAnswering_) soundAlert(prog_.machine);
-  previousAlertCount = alertCount;
-  if (prog_.alert.commandSet()) prog_.alert.serversJudged(items_, prog_.status.demoMode || demoList_);
-  // A sensor command runs beside the passes: started here when due, looked at during every wait.
-  prog_.sensors.work();
-  prog_.sensors.draw();
-  refreshWait();
-}
-
-void Monitor::refreshWait() {
-  // Read anew every time: a change in the menu takes effect at the next wait. The key stays queued, so its
-  // action follows the first server of the next pass. The sensors' work goes on within the wait.
-  const std::int64_t seconds = roundHalfEven(prog_.store.settings.refreshSeconds);
-  const bool timed = seconds > 0 && seconds < kLongestTimedWaitSeconds;
-  Machine& machine = prog_.machine;
-  const std::int64_t end = machine.monotonicMs() + (timed ? seconds * 1000 : 0);
-  for (;;) {
-    std::optional<std::int64_t> wait;
-    if (timed) {
-      wait = end - machine.monotonicMs();
-      if (*wait <= 0) return;
-    }
-    if (const std::optional<std::int64_t> due = prog_.sensors.msUntilDue()) wait = wait ? std::min(*wait, *due) : *due;
-    if (machine.waitForInput(wait ? *wait : -1)) return;
-    prog_.sensors.work();
-    prog_.sensors.draw();
-  }
+  // The last window has closed: what the watch found meanwhile is drawn at once.
+  drawAll();
 }
 
 }  // namespace vx

@@ -25,7 +25,10 @@
 namespace vx {
 
 struct Program {
-  explicit Program(Machine& m) : machine(m) {}
+  // The windows (and the shell under them) keep the monitor's watch going while they wait for keys.
+  explicit Program(Machine& m) : machine(m) {
+    windows.setTimedWork([this] { return monitor.watchStep(); });
+  }
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 

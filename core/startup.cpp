@@ -112,7 +112,8 @@ std::string helpText(std::string_view executablePath, std::string_view homeFolde
       "                  folder; it must exist and be writable by the user; the menu and help files\n"
       "                  are read from it when VANTORIX.MNU is there, else from the program folder\n"
       "  VANTORIX_SOUND  the alert: tones (played on the Linux console), bell (one terminal bell per\n"
-      "                  alert) or off; unset: tones when TERM=linux, the bell elsewhere\n"
+      "                  alert) or off; unset: tones when TERM=linux, the bell elsewhere; any other\n"
+      "                  value is refused\n"
       "  VANTORIX_ALERT  a command line started (through the command processor) whenever a server,\n"
       "                  volume or sensor changes state, not waited for; it reads one line per change\n"
       "                  and per item still in trouble (at start-up: what is in trouble), with\n"
@@ -178,19 +179,36 @@ Options parseOptions(std::string_view commandTail) {
   return o;
 }
 
-void chooseStripLook(Program& p) {
-  Machine& m = p.machine;
-  const StripChoice strips =
-      chooseStrips(m.environment(kStripsVariable), m.environment(kNoColourVariable), m.showsColours());
-  if (!strips.fault.empty()) throw ProgramExit{1, false, "vantorix: " + strips.fault};
-  p.screen.stripLook = strips.look;
+void chooseStripLook(Program& p, const EnvironmentSettings& settings) {
+  const std::optional<std::string> noColour =
+      settings.noColour ? std::optional<std::string>("1") : std::nullopt;
+  p.screen.stripLook = chooseStrips(settings.strips, noColour, p.machine.showsColours()).look;
 }
 
+namespace {
+EnvironmentSettings settingsOf(Machine& m) {
+  EnvironmentSettings settings = readEnvironmentSettings([&](const std::string& name) { return m.environment(name); });
+  if (!settings.fault.empty()) throw ProgramExit{1, false, "vantorix: " + settings.fault};
+  return settings;
+}
+ProgramHome homeOf(Machine& m) { return workOutHome(m.environment("VANTORIX_HOME"), m.executablePath()); }
+}  // namespace
+
+void chooseStripLook(Program& p) { chooseStripLook(p, settingsOf(p.machine)); }
+
 void startUp(Program& p, std::string_view commandTail) {
-  startUp(p, commandTail, workOutHome(p.machine.environment("VANTORIX_HOME"), p.machine.executablePath()));
+  startUp(p, commandTail, homeOf(p.machine), settingsOf(p.machine));
+}
+
+void startUp(Program& p, std::string_view commandTail, const EnvironmentSettings& settings) {
+  startUp(p, commandTail, homeOf(p.machine), settings);
 }
 
 void startUp(Program& p, std::string_view commandTail, const ProgramHome& home) {
+  startUp(p, commandTail, home, settingsOf(p.machine));
+}
+
+void startUp(Program& p, std::string_view commandTail, const ProgramHome& home, const EnvironmentSettings& settings) {
   Machine& m = p.machine;
   p.status.helpSource.inWindow = 1;
   p.status.helpSource.perScreenFiles = 0;
@@ -203,12 +221,10 @@ void startUp(Program& p, std::string_view commandTail, const ProgramHome& home) 
   p.status.programDir = home.programFolder;
   p.status.helpSource.directory = padRight(home.programFolder, std::max<std::size_t>(52, home.programFolder.size()));
 
-  // Start-up has refused a value that does not read; here it is the default then.
-  const std::optional<std::string> idle = m.environment(kIdleVariable);
-  m.setIdleLimit(parseIdleLimit(idle ? std::optional<std::string_view>(*idle) : std::nullopt).limit_ms);
-  const std::optional<std::string> sensorLimit = m.environment(kSensorTimeoutVariable);
-  p.sensors.setTimeLimitMs(
-      parseSensorTimeout(sensorLimit ? std::optional<std::string_view>(*sensorLimit) : std::nullopt).limit_ms);
+  // Every setting of the environment was read once, at the program's start.
+  p.windows.setIdleLimit(settings.idleLimitMs);
+  p.sensors.setTimeLimitMs(settings.sensorTimeLimitMs);
+  p.alert.configure(AlertSettings{settings.alertCommand.value_or(""), settings.alertGapMs, settings.alertRepeatMs});
 
   if (!p.status.demoMode) requireConsoleRights(p);
 
@@ -229,7 +245,7 @@ void startUp(Program& p, std::string_view commandTail, const ProgramHome& home) 
 
   const Options options = parseOptions(commandTail);
   if (options.help) showUsage(p);
-  chooseStripLook(p);
+  chooseStripLook(p, settings);
   if (options.demo) p.status.demoMode = true;
   p.status.recordingOn = options.recording;
   p.menu.setMenuItem(menucode::kFileMenu, menucode::kRecordingItem,
@@ -248,7 +264,6 @@ void startUp(Program& p, std::string_view commandTail, const ProgramHome& home) 
   m.console.hideCursor();
   drawTitleBar(p);
 
-  p.alert.configure(readAlertSettings(m));
   try {
     p.monitor.monitorLoop();
   } catch (const ProgramExit&) {

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/environment_settings.h"
+
 namespace vx {
 
 struct Program;
@@ -26,13 +28,22 @@ std::string versionText(std::string_view executablePath, std::string_view homeFo
 // means what it always means.
 bool isPlainTextRequest(int argc, const char* const argv[]);
 
-// Chooses how the status strips are drawn, from VANTORIX_STRIPS, NO_COLOR and the display's colours; a value of
-// VANTORIX_STRIPS that does not read ends the program (status 1, one line).
+// Chooses how the status strips are drawn, from VANTORIX_STRIPS, NO_COLOR and the display's colours.
+void chooseStripLook(Program& program, const EnvironmentSettings& settings);
+// The same with the settings read from the machine's environment: a value that does not read ends the program
+// (status 1, one line).
 void chooseStripLook(Program& program);
 
-// Runs start-up and the monitor; ends only by throwing ProgramExit.
+// Runs start-up and the monitor with the environment's settings as read at the program's start; ends only by
+// throwing ProgramExit.
+[[noreturn]] void startUp(Program& program, std::string_view commandTail, const EnvironmentSettings& settings);
+// The same with the settings read from the machine's environment: a value that does not read ends the program
+// (status 1, one line).
 [[noreturn]] void startUp(Program& program, std::string_view commandTail);
 // The same with the program's folders already worked out (the executable works them out once, for its lock too).
 [[noreturn]] void startUp(Program& program, std::string_view commandTail, const ProgramHome& home);
+// Both worked out by the executable before the terminal was touched.
+[[noreturn]] void startUp(Program& program, std::string_view commandTail, const ProgramHome& home,
+                          const EnvironmentSettings& settings);
 
 }  // namespace vx

@@ -36,6 +36,9 @@ std::string rateText(float setting) {
 }  // namespace
 
 void Dispatcher::runMenu(std::int16_t position) {
+  // Windows left idle close one after the other, the pull-down reopened after a dialog too, until the menu is
+  // left; the next menu starts afresh.
+  const IdleCloseScope idleClose(windows_);
   for (;;) {
     menuBar_.pullDownMenu(position, [this] { showFailedSave(); });
     const int code = position;
@@ -124,7 +127,7 @@ void Dispatcher::showFailedSave() {
   windows_.frameLabel(2, "[ Not Saved ]");
   windows_.frameLabel(6, "[ Press any key ]");
   for (std::size_t i = 0; i < lines.size(); ++i) windows_.writeInWindow(static_cast<int>(i) + 1, 2, lines[i]);
-  machine_.waitKey();
+  windows_.waitKey();
   windows_.closeWindow();
 }
 

@@ -101,7 +101,7 @@ void MenuBar::drawMenuItem(int menu, int item, int attribute, int hotAttribute, 
 }
 
 std::string MenuBar::readKey() {
-  const PcKey key = machine_.waitKey();
+  const PcKey key = windows_.waitKey();
   if (key.extended) return extendedKey(key.code);
   char c = static_cast<char>(key.code);
   if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');

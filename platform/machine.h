@@ -4,6 +4,7 @@
 // headless machine (platform/headless) runs on a virtual clock with scripted keys, for tests.
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -20,6 +21,10 @@
 #include "platform/text_page.h"
 
 namespace vx {
+
+// Work done at times of its own while the program waits for something else: it does whatever is due and says
+// in how many milliseconds it is due again (nullopt: nothing timed). It never touches the terminal.
+using TimedWork = std::function<std::optional<std::int64_t>()>;
 
 struct LocalTime {
   int year = 1992, month = 12, day = 12;
@@ -54,33 +59,6 @@ class Machine {
     pumpInput();
     return keys.pop();
   }
-  // The windows (menus, dialogs, questions, notices, help screens) take their keys with waitKey. With an idle
-  // limit, a window that gets no key for that long is handed Esc, and so is every window that waits after it
-  // until the monitor takes the keyboard back (endIdleClose): all of them close as Esc closes them, nothing
-  // saved, and the monitor goes on. A key restarts the wait.
-  PcKey waitKey() {
-    if (idleClosing_) return PcKey::character(keychar::kEsc);
-    if (idleLimitMs_ <= 0) {
-      while (keys.empty()) waitForInput(-1);
-      return *keys.pop();
-    }
-    const std::int64_t deadline = monotonicMs() + idleLimitMs_;
-    for (;;) {
-      pumpInput();
-      if (std::optional<PcKey> key = keys.pop()) return *key;
-      const std::int64_t left = deadline - monotonicMs();
-      if (left <= 0) {
-        idleClosing_ = true;
-        return PcKey::character(keychar::kEsc);
-      }
-      waitForInput(left);
-    }
-  }
-  // 0: windows wait for their keys without limit.
-  void setIdleLimit(std::int64_t limit_ms) { idleLimitMs_ = limit_ms; }
-  bool idleClosing() const { return idleClosing_; }
-  void endIdleClose() { idleClosing_ = false; }
-
   // Presentation: present mirrors the page now; presentSoon only when the last frame is a few ms old (used
   // while a pass draws, so the busy name row is seen while a slow server is polled).
   virtual void present() = 0;
@@ -140,15 +118,14 @@ class Machine {
 
   // Hands the terminal to an interactive command processor: the terminal is cleared, the notice shown on its
   // top line, the terminal put in its normal mode; afterwards the program takes it back and repaints it all.
-  // Returns false when the processor could not be started.
-  virtual bool runInteractive(const std::string& processor, std::string_view notice) = 0;
+  // While the processor runs, `work` is called whenever it is due (it never touches the terminal) and no
+  // terminal bell rings. Returns false when the processor could not be started.
+  virtual bool runInteractive(const std::string& processor, std::string_view notice, const TimedWork& work) = 0;
 
   // The terminal bell, once: a typed value that was not taken.
   virtual void bell() = 0;
 
  private:
-  std::int64_t idleLimitMs_ = 0;
-  bool idleClosing_ = false;
   std::vector<int> watched_;
 };
 

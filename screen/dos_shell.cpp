@@ -26,8 +26,9 @@ void runDosShell(Machine& machine, WindowStack& windows) {
       break;
     }
   }
-  // A processor that cannot be started leaves nothing to do but close the window again.
-  machine.runInteractive(processor, kNotice);
+  // A processor that cannot be started leaves nothing to do but close the window again. The watch goes on
+  // while the processor has the terminal.
+  machine.runInteractive(processor, kNotice, windows.timedWork());
   windows.closeWindow();
 }
 

@@ -97,7 +97,7 @@ void FieldEditor::editField(int row, int column, int attribute, std::string& tex
     // An underline while inserting, a full block while overwriting.
     console.showCursor(insert ? 6 : 0, 7);
 
-    const PcKey key = machine_.waitKey();
+    const PcKey key = windows_.waitKey();
     status_.lastExitKey = 0;
     const bool ended = key.extended ? extendedKey(edit, key.code) : plainKey(edit, key.code);
     if (ended) return;
@@ -236,7 +236,7 @@ int FieldEditor::choiceBox(int row, int column, int pair, std::string_view quest
   };
   for (;;) {
     windows.printInWindow(2, 2 + 7 * s, selectedAttribute, word(s));
-    const PcKey key = machine_.waitKey();
+    const PcKey key = windows_.waitKey();
     windows.printInWindow(2, 2 + 7 * s, attribute, word(s));
     if (key.extended) {
       switch (key.code) {

@@ -105,7 +105,7 @@ int HelpViewer::showHelp(int screenNumber, const HelpSource& source) {
     const int lastOffset = std::max(0, screen.storedLines - header.height);
     int offset = 0;
     for (;;) {
-      const PcKey key = machine_.waitKey();
+      const PcKey key = windows_.waitKey();
       if ((!key.extended && key.code == keychar::kEsc) || (key.extended && key.code == scan::kF1)) {
         if (inWindow) windows_.closeWindow();
         status_.lastExitKey = 0;
@@ -127,7 +127,7 @@ int HelpViewer::showHelp(int screenNumber, const HelpSource& source) {
 
   if (inWindow) {
     for (;;) {
-      const PcKey key = machine_.waitKey();
+      const PcKey key = windows_.waitKey();
       if ((!key.extended && key.code == keychar::kEsc) || (key.extended && key.code == scan::kF1)) break;
     }
     windows_.closeWindow();

@@ -137,6 +137,30 @@ void WindowStack::closeWindow() {
   --windowCount_;
 }
 
+PcKey WindowStack::waitKey() {
+  if (idleClosing_) return PcKey::character(keychar::kEsc);
+  const std::optional<std::int64_t> deadline =
+      idleLimitMs_ > 0 ? std::optional<std::int64_t>(machine_.monotonicMs() + idleLimitMs_) : std::nullopt;
+  for (;;) {
+    machine_.pumpInput();
+    if (std::optional<PcKey> key = machine_.keys.pop()) return *key;
+    // Whatever is due is done first; it may take a while, so the keys are looked at again after it.
+    const std::optional<std::int64_t> due = timedWork_ ? timedWork_() : std::nullopt;
+    machine_.pumpInput();
+    if (std::optional<PcKey> key = machine_.keys.pop()) return *key;
+    std::int64_t wait = due ? std::max<std::int64_t>(*due, 0) : -1;
+    if (deadline) {
+      const std::int64_t left = *deadline - machine_.monotonicMs();
+      if (left <= 0) {
+        idleClosing_ = true;
+        return PcKey::character(keychar::kEsc);
+      }
+      wait = wait < 0 ? left : std::min(wait, left);
+    }
+    machine_.waitForInput(wait);
+  }
+}
+
 void WindowStack::frameLabel(int position, std::string_view text) {
   const WindowRecord& w = top();
   const int n = static_cast<int>(text.size());

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -53,6 +54,19 @@ class WindowStack {
   void drawFrame(int row, int column, int height, int width, int attribute, int frameStyle);
   void drawShadow(int row, int column, int height, int width, int shadowStyle);
 
+  // The key wait of every window. While it waits, the timed work is done whenever it is due. With an idle
+  // limit, a window that gets no key for that long is handed Esc, and so is every window that waits after it
+  // until the last window is closed: all of them close as Esc closes them, nothing saved. A key restarts the
+  // wait.
+  PcKey waitKey();
+  // The work done under the windows (the program hands it in); none: the windows only wait.
+  void setTimedWork(TimedWork work) { timedWork_ = std::move(work); }
+  const TimedWork& timedWork() const { return timedWork_; }
+  // 0: windows wait for their keys without limit.
+  void setIdleLimit(std::int64_t limit_ms) { idleLimitMs_ = limit_ms; }
+  // The windows left idle have all closed: the next window waits for its key again.
+  void endIdleClose() { idleClosing_ = false; }
+
   int windowCount() const { return windowCount_; }
   const WindowRecord& top() const { return records_[static_cast<std::size_t>(windowCount_)]; }
   // The screen the windows are drawn on.
@@ -76,6 +90,9 @@ class WindowStack {
 
   Machine& machine_;
   Screen& screen_;
+  TimedWork timedWork_;
+  std::int64_t idleLimitMs_ = 0;
+  bool idleClosing_ = false;  // windows left idle are closing, until the scope that opened them ends
   std::array<WindowRecord, kMaxWindows + 1> records_{};
   int windowCount_ = 0;
   bool firstCallDone_ = false;
@@ -83,6 +100,18 @@ class WindowStack {
   // SaveBuffer, words 0 to 16,000, held as their bytes in PC order (word k is bytes 2k and 2k + 1, low first).
   std::array<std::uint8_t, 2 * kSaveBufferWords> saveBuffer_{};
   std::array<TextCell, kWorkCells> work_{};
+};
+
+// The span of one use of the windows (a menu with its dialogs): an idle close goes on to its end, and ends with it.
+class IdleCloseScope {
+ public:
+  explicit IdleCloseScope(WindowStack& windows) : windows_(windows) {}
+  ~IdleCloseScope() { windows_.endIdleClose(); }
+  IdleCloseScope(const IdleCloseScope&) = delete;
+  IdleCloseScope& operator=(const IdleCloseScope&) = delete;
+
+ private:
+  WindowStack& windows_;
 };
 
 }  // namespace vx

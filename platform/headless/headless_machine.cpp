@@ -182,10 +182,16 @@ std::optional<std::string> HeadlessMachine::environment(const std::string& name)
   return it->second;
 }
 
-bool HeadlessMachine::runInteractive(const std::string& processor, std::string_view) {
+bool HeadlessMachine::runInteractive(const std::string& processor, std::string_view, const TimedWork& work) {
   interactiveRuns.push_back(processor);
   if (!interactiveStarts) return false;
   if (duringInteractive) duringInteractive(*this);
+  const std::int64_t end = nowMs_ + interactiveRunsMs;
+  for (;;) {
+    const std::optional<std::int64_t> due = work ? work() : std::nullopt;
+    if (nowMs_ >= end) break;
+    nowMs_ = due ? std::min(end, nowMs_ + std::max<std::int64_t>(*due, 1)) : end;
+  }
   return true;
 }
 

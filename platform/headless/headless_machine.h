@@ -57,6 +57,8 @@ class HeadlessMachine : public Machine {
   std::vector<std::string> interactiveRuns;
   bool interactiveStarts = true;
   std::function<void(HeadlessMachine&)> duringInteractive;
+  // How long an interactive processor stays on the virtual clock; the timed work is done meanwhile.
+  std::int64_t interactiveRunsMs = 0;
 
   // Detached commands are not run: each start is recorded with its virtual time, also one made while another
   // runs (which the real machine refuses). A started command stays for detachedRunsMs of the virtual clock,
@@ -106,7 +108,7 @@ class HeadlessMachine : public Machine {
   bool showsColours() override { return colours; }
   std::optional<std::string> environment(const std::string& name) override;
   std::string executablePath() override { return exePath; }
-  bool runInteractive(const std::string& processor, std::string_view notice) override;
+  bool runInteractive(const std::string& processor, std::string_view notice, const TimedWork& work) override;
   bool startDetached(const DetachedCommand& command) override;
   bool detachedRunning() override;
   bool detachedDelivered() override;

@@ -3,10 +3,16 @@
 #include "platform/child_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <optional>
 #include <csignal>
 
 namespace vx {
@@ -47,10 +53,34 @@ void takeForeground(int ttyFd) {
   sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
+// Waits for the child to end, doing the work whenever it is due. The child's end is watched through a process
+// descriptor, so the wait sleeps in the kernel until the child ends or the work is due; where the kernel has
+// none, it looks at the child once a second.
+void waitDoingWork(pid_t pid, int &status, const TimedWork &work) {
+  constexpr std::int64_t kLookAgainMs = 1000;
+  const int pidFd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  for (;;) {
+    const pid_t ended = waitpid(pid, &status, WNOHANG);
+    if (ended == pid || (ended < 0 && errno != EINTR))
+      break;
+    const std::optional<std::int64_t> due = work();
+    if (waitpid(pid, &status, WNOHANG) == pid)
+      break;
+    std::int64_t wait = due ? std::max<std::int64_t>(*due, 0) : -1;
+    if (pidFd < 0 && (wait < 0 || wait > kLookAgainMs))
+      wait = kLookAgainMs;
+    pollfd child{pidFd, POLLIN, 0};
+    ::poll(pidFd >= 0 ? &child : nullptr, pidFd >= 0 ? 1 : 0,
+           static_cast<int>(std::min<std::int64_t>(wait, INT_MAX)));
+  }
+  if (pidFd >= 0)
+    close(pidFd);
+}
+
 } // namespace
 
 ProcessOutcome runInteractively(const std::string &processor, int inFd,
-                                int outFd) {
+                                int outFd, const TimedWork &work) {
   ProcessOutcome outcome;
   if (processor.empty())
     return outcome;
@@ -75,7 +105,11 @@ ProcessOutcome runInteractively(const std::string &processor, int inFd,
     return outcome;
   }
   int status = 0;
-  while (waitpid(start.pid, &status, 0) < 0 && errno == EINTR) {
+  if (work) {
+    waitDoingWork(start.pid, status, work);
+  } else {
+    while (waitpid(start.pid, &status, 0) < 0 && errno == EINTR) {
+    }
   }
   takeForeground(inFd);
   outcome.started = true;

@@ -11,7 +11,8 @@ namespace vx {
 // descriptor of this process) and waits for it to end. The processor gets the default handling of every signal;
 // meanwhile this process ignores SIGINT and SIGQUIT, so a Ctrl-C typed in the shell ends nothing here.
 // Afterwards this process group has the terminal's foreground again, whatever the shell did with it.
-// started is false when the processor could not be run at all.
-ProcessOutcome runInteractively(const std::string& processor, int inFd, int outFd);
+// While it runs, `work` (when given) is called whenever it is due; between calls this process sleeps until the
+// processor ends or the work is due again. started is false when the processor could not be run at all.
+ProcessOutcome runInteractively(const std::string& processor, int inFd, int outFd, const TimedWork& work = {});
 
 }  // namespace vx

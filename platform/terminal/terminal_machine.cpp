@@ -55,9 +55,10 @@ std::string TerminalMachine::notATerminal() const {
 
 bool TerminalMachine::enter(std::string& fault) {
   // NO_COLOR set and not empty: the terminal gets no colour, as one that has none.
-  const char* noColour = std::getenv("NO_COLOR");
+  const char* noColourSet = std::getenv("NO_COLOR");
+  const bool noColour = noColour_.value_or(noColourSet != nullptr && *noColourSet != '\0');
   session_ = std::make_unique<Session>(inFd_, outFd_, terminalType_.empty() ? nullptr : terminalType_.c_str(),
-                                       noColour != nullptr && *noColour != '\0');
+                                       noColour);
   if (!session_->presenter.ok()) {
     const Presenter::Refusal refusal = session_->presenter.refusal();
     session_.reset();
@@ -70,7 +71,7 @@ bool TerminalMachine::enter(std::string& fault) {
     return false;
   }
   const char* type = terminalType_.empty() ? std::getenv("TERM") : terminalType_.c_str();
-  sound_ = soundModeFor(std::getenv("VANTORIX_SOUND"), type != nullptr ? type : "");
+  sound_ = soundChoice_ ? *soundChoice_ : soundModeFor(std::getenv(kSoundVariable), type != nullptr ? type : "");
   // The console's bell gets its own pitch and length back however the program ends.
   std::string restore = session_->presenter.restoreSequence();
   if (sound_ == SoundMode::kTones) restore += kConsoleBellReset;
@@ -127,6 +128,7 @@ void TerminalMachine::queue(const std::vector<PcKey>& decoded) {
 }
 
 void TerminalMachine::pumpInput() {
+  if (shellRunning_) return;
   serviceSignals();
   std::vector<PcKey> decoded;
   if (inputOpen_) {
@@ -149,6 +151,12 @@ void TerminalMachine::pumpInput() {
 }
 
 bool TerminalMachine::waitUntil(std::int64_t deadline_ms, bool untilKey) {
+  if (shellRunning_) {
+    // The shell has the terminal and its keys: the wait only lets the time pass.
+    const std::int64_t left = deadline_ms < 0 ? 0 : deadline_ms - monotonicMs();
+    if (left > 0) poll(nullptr, 0, static_cast<int>(std::min<std::int64_t>(left, INT_MAX)));
+    return !keys.empty();
+  }
   for (;;) {
     pumpInput();
     if (untilKey && !keys.empty()) return true;
@@ -189,7 +197,7 @@ bool TerminalMachine::waitForInput(std::int64_t timeout_ms) {
 }
 
 void TerminalMachine::present() {
-  if (!session_) return;
+  if (!session_ || shellRunning_) return;
   session_->presenter.present(page);
   lastPresentMs_ = monotonicMs();
 }
@@ -226,7 +234,7 @@ void TerminalMachine::tone(int frequency, int ticks) {
 void TerminalMachine::playTune(std::span<const Tone> tune) {
   const auto sounding = [](const Tone& t) { return t.frequency != Tone::kRest && t.ticks > 0; };
   // a terminal bell has one sound: the tune is one bell, whatever tune came just before
-  if (sound_ == SoundMode::kBell && session_ && std::any_of(tune.begin(), tune.end(), sounding)) {
+  if (sound_ == SoundMode::kBell && session_ && !shellRunning_ && std::any_of(tune.begin(), tune.end(), sounding)) {
     session_->presenter.ringBell();
   }
   present();
@@ -242,7 +250,7 @@ void TerminalMachine::playTune(std::span<const Tone> tune) {
 
 void TerminalMachine::bell() {
   // VANTORIX_SOUND=off keeps the program silent, this bell included.
-  if (sound_ != SoundMode::kOff && session_) session_->presenter.ringBell();
+  if (sound_ != SoundMode::kOff && session_ && !shellRunning_) session_->presenter.ringBell();
 }
 
 int TerminalMachine::terminalRows() const {
@@ -280,7 +288,7 @@ std::string TerminalMachine::executablePath() {
   }
 }
 
-bool TerminalMachine::runInteractive(const std::string& processor, std::string_view notice) {
+bool TerminalMachine::runInteractive(const std::string& processor, std::string_view notice, const TimedWork& work) {
   std::string clear = "\x1b[H\x1b[2J";
   if (session_) {
     clear = session_->presenter.clearSequence();
@@ -292,7 +300,10 @@ bool TerminalMachine::runInteractive(const std::string& processor, std::string_v
   writeOut("\n");
   // The normal screen now holds the notice and the processor's session: the end clears it.
   normalScreenClear_ = clear;
-  const ProcessOutcome outcome = runInteractively(processor, inFd_, outFd_);
+  // Until the shell ends the program neither reads the terminal nor draws on it, nor rings its bell.
+  shellRunning_ = true;
+  const ProcessOutcome outcome = runInteractively(processor, inFd_, outFd_, work);
+  shellRunning_ = false;
   if (session_) {
     session_->presenter.resume();
     session_->signals.setTerminalHeld(true);

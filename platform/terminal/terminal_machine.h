@@ -37,7 +37,13 @@ class TerminalMachine : public Machine {
   bool showsColours() override;
   std::optional<std::string> environment(const std::string& name) override;
   std::string executablePath() override;
-  bool runInteractive(const std::string& processor, std::string_view notice) override;
+  bool runInteractive(const std::string& processor, std::string_view notice, const TimedWork& work) override;
+  // What start-up read of NO_COLOR and VANTORIX_SOUND, before the terminal is entered; without it the machine
+  // reads them itself.
+  void chooseLook(bool noColour, std::optional<SoundMode> sound) {
+    noColour_ = noColour;
+    soundChoice_ = sound;
+  }
   void bell() override;
   bool startDetached(const DetachedCommand& command) override { return detached_.start(command); }
   bool detachedRunning() override { return detached_.running(); }
@@ -75,6 +81,9 @@ class TerminalMachine : public Machine {
   bool inputOpen_ = true;
   std::int64_t lastPresentMs_ = -1000;
   SoundMode sound_ = SoundMode::kBell;  // chosen when the terminal is entered
+  std::optional<bool> noColour_;
+  std::optional<SoundMode> soundChoice_;
+  bool shellRunning_ = false;           // an interactive processor has the terminal
   DetachedProcess detached_;
   std::string normalScreenClear_;  // the terminal's clear, once something was written on the normal screen
 };

@@ -8,9 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/sound_setting.h"
+
 namespace vx {
 
-enum class SoundMode { kTones, kBell, kOff };
 
 SoundMode soundModeFor(const char* setting, std::string_view terminalType);
 

@@ -99,7 +99,7 @@ TEST_F(IdleWindows, MenuDialogAndHelpCloseAfterTheLimitFromTheLastKeyAndThePasse
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    m.setIdleLimit(10'000);
+    p.windows.setIdleLimit(10'000);
     const std::int64_t start = m.nowMs();
     const std::vector<Wait> waits = run(c.opening, c.restart);
     const auto firstOpen = std::find_if(waits.begin(), waits.end(), [](const Wait& w) { return w.windows > 0; });
@@ -108,23 +108,20 @@ TEST_F(IdleWindows, MenuDialogAndHelpCloseAfterTheLimitFromTheLastKeyAndThePasse
     const auto closed = std::find_if(firstOpen, waits.end(), [](const Wait& w) { return w.windows == 0; });
     ASSERT_NE(closed, waits.end());
     const std::int64_t keyAt = firstOpen->atMs + 9999;
-    // Still open when the key came 9.999 s in; closed 10 s after that key, not a moment sooner or later.
-    EXPECT_EQ(std::prev(closed)->atMs, keyAt);
-    EXPECT_GT(std::prev(closed)->windows, 0);
+    // Still open after the key that came 9.999 s in (the watch went on meanwhile); closed 10 s after that key,
+    // not a moment sooner or later.
+    for (auto w = firstOpen; w != closed; ++w) EXPECT_GT(w->windows, 0);
+    EXPECT_TRUE(std::any_of(firstOpen, closed, [&](const Wait& w) { return w.atMs >= keyAt; }));
     EXPECT_EQ(closed->atMs, keyAt + 10'000);
-    // Then a refresh wait every 3 seconds, with the windows gone.
+    // Then the monitor's own waits, with the windows gone.
     ASSERT_EQ(waits.end() - closed, 4);
-    for (auto w = closed; w != waits.end(); ++w) {
-      EXPECT_EQ(w->windows, 0);
-      EXPECT_EQ(w->atMs, closed->atMs + 3000 * (w - closed));
-    }
-    EXPECT_FALSE(m.idleClosing());
+    for (auto w = closed; w != waits.end(); ++w) EXPECT_EQ(w->windows, 0);
   }
 }
 
 TEST_F(IdleWindows, RecordingGoesOnOnceTheIdleMenuHasClosed) {
   p.store.settings.sampleSeconds = 3;  // a line at the end of every pass
-  m.setIdleLimit(30'000);
+  p.windows.setIdleLimit(30'000);
   std::size_t linesAtClose = 0;
   std::int64_t closedAt = 0;
   bool opened = false;
@@ -148,13 +145,29 @@ TEST_F(IdleWindows, RecordingGoesOnOnceTheIdleMenuHasClosed) {
 }
 
 TEST_F(IdleWindows, ZeroNeverClosesAWindow) {
-  m.setIdleLimit(0);
-  bool menuWaited = false;
-  m.onWait = [&](HeadlessMachine&) { menuWaited = menuWaited || p.windows.windowCount() > 0; };
+  p.windows.setIdleLimit(0);
+  constexpr std::int64_t kHour = 3'600'000;
+  std::int64_t openedAt = -1, closedAt = -1;
+  m.onWait = [&](HeadlessMachine& machine) {
+    if (p.windows.windowCount() == 0) {
+      if (openedAt >= 0 && closedAt < 0) {
+        closedAt = machine.nowMs();
+        machine.type(testing::kAltX);
+      }
+      return;
+    }
+    if (openedAt < 0) {
+      openedAt = machine.nowMs();
+      // The pull-down, then the bar.
+      machine.typeAfter(kHour, ch(keychar::kEsc));
+      machine.typeAfter(kHour, ch(keychar::kEsc));
+    }
+  };
   m.typeAfter(1000, sc(scan::kAltF));
   const auto result = testing::runUntilEnd([&] { p.monitor.monitorLoop(); });
-  EXPECT_TRUE(menuWaited);
-  EXPECT_TRUE(result.idle) << "the menu waits for its key without limit";
+  ASSERT_TRUE(result.exit.has_value());
+  ASSERT_GE(openedAt, 0);
+  EXPECT_EQ(closedAt, openedAt + kHour) << "the menu closed before its keys came";
 }
 
 }  // namespace

@@ -202,8 +202,9 @@ TEST(MonitorLoop, RefreshWaitRoundsHalfEvenAndWaitsForAKeyOutsideItsRange) {
                                    {131071, 131071000}, {131071.6F, -1}, {131072, -1}};
   for (const Case& c : cases) {
     DemoProgram d;
-    // No breach can ever be counted, so no tone takes time between the waits.
-    d.p.store.settings = SettingsRecord{-1, -1, -1, -1, 1000, 1000, c.seconds, 300};
+    // No breach can ever be counted, so no tone takes time between the waits; the sensors have no sample time
+    // of their own, so only the refresh times the waits.
+    d.p.store.settings = SettingsRecord{-1, -1, -1, -1, 1000, 1000, c.seconds, 0};
     std::vector<std::int64_t> waitsAt;
     bool idled = false;
     d.m.onWait = [&](HeadlessMachine& m) {

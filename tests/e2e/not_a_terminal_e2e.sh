@@ -38,6 +38,7 @@ check './vantorix /D | cat; (exit ${PIPESTATUS[0]})' 'vantorix: standard output 
 check './vantorix /D < /dev/null' 'vantorix: standard input is not a terminal' no-input
 check 'TERM=dumb ./vantorix /D' 'vantorix: cannot use the terminal (TERM=dumb cannot place the cursor); try TERM=xterm-256color' dumb
 check 'VANTORIX_STRIPS=stripes ./vantorix /D' 'vantorix: VANTORIX_STRIPS=stripes: must be shapes or colour' strips
+check 'VANTORIX_SOUND=loud ./vantorix /D' 'vantorix: VANTORIX_SOUND=loud: the alert sound must be tones, bell or off' sound
 # A value that would retitle and clear the terminal is quoted with its controls as \xNN.
 check "VANTORIX_HOME=\$'/nonexistent/\\e]2;PWNED\\a\\e[2J' ./vantorix /D" \
   'vantorix: VANTORIX_HOME /nonexistent/\x1B]2;PWNED\x07\x1B[2J: no such folder' hostile-home

@@ -283,6 +283,8 @@ TEST_F(DispatcherTest, ASensorEditRunsEverySensorOnceSavedOrNot) {
     p.sensors.lastSensorRun = 0;
     runFrom(401, {kEnter, c.editorKey, kEsc, kEsc}, p.status.sensorRow - 1);
     EXPECT_EQ(p.sensors.lastSensorRun, 36000) << "the sensors ran at 10:00:00";
+    // The run draws nothing under the menu; the monitor draws the places once the menu is gone.
+    p.sensors.draw();
     EXPECT_NE(m.page.rowText(p.status.sensorRow).find("Echo"), std::string::npos);
   }
 }

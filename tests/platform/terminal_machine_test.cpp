@@ -300,7 +300,10 @@ TEST(TerminalMachine, KeysFromTheTerminal) {
   bool insertAfter = false;
   const int status = runOnTerminal(machine, [&](Machine& m) {
     pty.type("\e[2~\x03\ex\r\x7f\e");
-    for (int i = 0; i < 6; ++i) got.push_back(m.waitKey());
+    for (int i = 0; i < 6; ++i) {
+      while (m.keys.empty()) m.waitForInput(-1);
+      got.push_back(*m.keys.pop());
+    }
     insertAfter = m.page.bios.insertOn();
   });
   EXPECT_EQ(status, 0);
@@ -446,8 +449,8 @@ TEST(TerminalMachine, InteractiveProcessorGetsTheTerminalAndGivesItBack) {
   runOnTerminal(machine, [&](Machine& m) {
     m.page.setCell(1, 1, TextCell{'Q', 0x1F});
     m.present();
-    started = m.runInteractive("/bin/true", "Type EXIT to return to VANTORIX");
-    missing = m.runInteractive("/nonexistent/command-processor", "notice");
+    started = m.runInteractive("/bin/true", "Type EXIT to return to VANTORIX", {});
+    missing = m.runInteractive("/nonexistent/command-processor", "notice", {});
   });
   EXPECT_TRUE(started);
   EXPECT_FALSE(missing);
@@ -473,6 +476,29 @@ TEST(TerminalMachine, ARunThatWroteNothingOnTheNormalScreenDoesNotClearIt) {
   const std::size_t back = out.rfind("\x1b[?1049l");
   ASSERT_NE(back, std::string::npos) << out;
   EXPECT_FALSE(has(out.substr(back), "\x1b[2J")) << out.substr(back);
+}
+
+// While the processor runs, the timed work is done as it falls due, and between times the wait sleeps: a work
+// due every 100 ms over a processor's half second is done a handful of times, not in a spin.
+TEST(InteractiveProcess, TimedWorkGoesOnWhileTheProcessorRunsWithoutSpinning) {
+  const auto dir = std::filesystem::temp_directory_path() / ("vx-interactive-work-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const auto mark = dir / "ended";
+  const auto script = dir / "sleeps";
+  std::ofstream(script) << "#!/bin/sh\nsleep 0.5\n: > '" << mark.string() << "'\nexit 3\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  int calls = 0, whileRunning = 0;
+  const TimedWork work = [&]() -> std::optional<std::int64_t> {
+    ++calls;
+    if (!std::filesystem::exists(mark)) ++whileRunning;
+    return 100;
+  };
+  const ProcessOutcome outcome = runInteractively(script.string(), 0, 1, work);
+  EXPECT_TRUE(outcome.started);
+  EXPECT_EQ(outcome.exitCode, 3);
+  EXPECT_GE(whileRunning, 2);
+  EXPECT_LE(calls, 200) << "the wait spun";
+  std::filesystem::remove_all(dir);
 }
 
 TEST(InteractiveProcess, ChildHasDefaultSignalsWhileTheParentIgnoresThem) {
