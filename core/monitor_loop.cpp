@@ -261,7 +261,11 @@ void Monitor::refreshWait() {
       wait = end - machine.monotonicMs();
       if (*wait <= 0) return;
     }
-    if (const std::optional<std::int64_t> due = prog_.sensors.msUntilDue()) wait = wait ? std::min(*wait, *due) : *due;
+    // A running sensor command is followed within the wait (its limit, the steps after Ctrl-C; its output and end
+    // wake the wait); a sample falls due at the end of a pass, as ever.
+    if (prog_.sensors.running()) {
+      if (const std::optional<std::int64_t> due = prog_.sensors.msUntilDue()) wait = wait ? std::min(*wait, *due) : *due;
+    }
     if (machine.waitForInput(wait ? *wait : -1)) return;
     prog_.sensors.work();
     prog_.sensors.draw();

@@ -60,6 +60,15 @@ class Machine {
   // saved, and the monitor goes on. A key restarts the wait.
   PcKey waitKey() {
     if (idleClosing_) return PcKey::character(keychar::kEsc);
+    // A window's wait is for keys alone: a running sensor command is looked at by the monitor's own waits, so its
+    // output and end must not wake this one over and over.
+    std::vector<int> commandDescriptors;
+    std::swap(commandDescriptors, watched_);
+    struct Restore {
+      std::vector<int>& watched;
+      std::vector<int>& saved;
+      ~Restore() { std::swap(watched, saved); }
+    } restore{watched_, commandDescriptors};
     if (idleLimitMs_ <= 0) {
       while (keys.empty()) waitForInput(-1);
       return *keys.pop();

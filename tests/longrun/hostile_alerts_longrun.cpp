@@ -82,7 +82,7 @@ TEST(HostileAlertCommands, NoCommandSilencesTheAlertsAndNothingOfOneOutlivesItsL
   Alert alert(m);
   const auto sensor = [](ItemState state) {
     return std::vector<AlertItem>{AlertItem{"sensor 1", "sensor WEB", ItemKind::Sensor, state,
-                                            state == ItemState::Normal ? "exit 0" : "exit 2"}};
+                                            state == ItemState::Normal ? "exit 0" : "exit 2", {}}};
   };
   alert.serversJudged({}, false);
   alert.sensorsJudged(sensor(ItemState::Normal));
