@@ -64,7 +64,7 @@ int judgeHalf(Screen& screen, int row, int column, double free, double total, fl
   if (items != nullptr) {
     if (kind != StripState::kNormal)
       figures += std::string(", ") + levelWord(kind) + " below " + alertNumber(threshold, 4);
-    items->push_back(AlertItem{key, what, ItemKind::VolumeHalf, itemState(kind), figures});
+    items->push_back(AlertItem{key, what, ItemKind::VolumeHalf, itemState(kind), figures, {}});
   }
   return kind == StripState::kNormal ? 0 : 1;
 }
@@ -148,7 +148,7 @@ int drawPanelBody(PanelOutput out, const PanelFigures& f, bool netWare3, std::ve
   drawStrip(out.screen, R + 4, 2, 13, cpu);
   if (cpu != StripState::kNormal) ++breaches;
   if (items != nullptr) {
-    AlertItem server{"", f.label, ItemKind::Server, answers ? itemState(cpu) : ItemState::NotAnswering, {}};
+    AlertItem server{"", f.label, ItemKind::Server, answers ? itemState(cpu) : ItemState::NotAnswering, {}, {}};
     if (answers && cpu != StripState::kNormal) {
       const float threshold = cpu == StripState::kAlarm ? s.cpuAlarm : s.cpuWarning;
       server.detail = "average " + std::to_string(avg) + ", " + levelWord(cpu) + " above " + alertNumber(threshold, 2);

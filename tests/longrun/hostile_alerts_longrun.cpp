@@ -131,7 +131,7 @@ TEST(HostileAlertCommands, NoCommandSilencesTheAlertsAndNothingOfOneOutlivesItsL
   alert.configure(readAlertSettings(m));
   const auto sensor = [](ItemState state) {
     return std::vector<AlertItem>{AlertItem{"sensor 1", "sensor WEB", ItemKind::Sensor, state,
-                                            state == ItemState::Normal ? "exit 0" : "exit 2"}};
+                                            state == ItemState::Normal ? "exit 0" : "exit 2", {}}};
   };
   alert.serversJudged({}, false);
   alert.sensorsJudged(sensor(ItemState::Normal));

@@ -8,6 +8,7 @@
 
 #include "common/settings_store.h"
 #include "tests/menus/dialog_fixture.h"
+#include "tests/sensors/whole_sample.h"
 
 namespace vx {
 namespace {
@@ -282,6 +283,8 @@ TEST_F(DispatcherTest, ASensorEditRunsEverySensorOnceSavedOrNot) {
     SCOPED_TRACE(c.name);
     p.sensors.lastSensorRun = 0;
     runFrom(401, {kEnter, c.editorKey, kEsc, kEsc}, p.status.sensorRow - 1);
+    EXPECT_TRUE(p.sensors.running()) << "the sample asked for started";
+    testing::runWholeSample(p.sensors, m, false);  // followed as the monitor's waits follow it
     EXPECT_EQ(p.sensors.lastSensorRun, 36000) << "the sensors ran at 10:00:00";
     // The run draws nothing under the menu; the monitor draws the places once the menu is gone.
     p.sensors.draw();

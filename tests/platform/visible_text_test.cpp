@@ -107,7 +107,7 @@ TEST(VisibleText, EveryMessageQuotingAValueFromOutsideWritesItsControlsAsHex) {
        "VANTORIX_HOME /nonexistent/" + kShown + ": no such folder"},
       {"VANTORIX_SENSOR_TIMEOUT refused", parseSensorTimeout(kHostile).fault,
        "VANTORIX_SENSOR_TIMEOUT=" + kShown +
-           ": the time limit of a sensor command must be a whole number of seconds from 1 to 2147483647"},
+           ": the time limit of a sensor command must be a whole number of seconds from 0 to 2147483647"},
       {"VANTORIX_ALERT_GAP refused", parseAlertGap(kHostile).fault,
        "VANTORIX_ALERT_GAP=" + kShown +
            ": the shortest time between two alert messages must be a whole number of seconds from 0 to 2147483647"},
