@@ -248,8 +248,12 @@ std::optional<std::int64_t> SensorRunner::msUntilDue() {
     }
   }
   if (forced_ || next_ > 0 || due()) return 0;
-  // The reading rounds to the nearest second: due from half a second before the whole second.
-  const double at = static_cast<double>(lastSensorRun) + intervalSeconds() - 0.5;
+  // A sample with no sensor to run and nothing to record has nothing to show: the pass's end takes it.
+  bool anyDefined = false;
+  for (int i = 1; i <= 6; ++i) anyDefined = anyDefined || store_.sensorDefined(i);
+  if (!anyDefined && !status_.recordingOn) return std::nullopt;
+  // The next sample at its whole second (the reading rounds, so a wait woken earlier may find it due sooner).
+  const double at = static_cast<double>(lastSensorRun) + intervalSeconds();
   const LocalTime t = machine_.localTime();
   const double seconds = static_cast<double>((t.days() - firstDay_.value_or(t.days())) * kSecondsPerDay) +
                          t.secondsSinceMidnight();

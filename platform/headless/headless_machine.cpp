@@ -42,6 +42,13 @@ bool HeadlessMachine::waitForInput(std::int64_t timeout_ms) {
   if (toWake) deadline = *wakes_.begin();
   const bool keyFirst = !scheduled_.empty() && scheduled_.begin()->first <= deadline;
   if (!watchedDescriptors().empty()) {
+    // A wait without end hands the test its turn first: a real command that nothing follows (no monitor runs in
+    // the test) would otherwise hold the wait for good.
+    if (timeout_ms < 0 && !toWake && !keyFirst && onIdle) {
+      onIdle(*this);
+      pumpInput();
+      if (!keys.empty()) return true;
+    }
     const std::int64_t until = keyFirst ? scheduled_.begin()->first
                                : (timeout_ms >= 0 || toWake) ? deadline
                                                              : -1;

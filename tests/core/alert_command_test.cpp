@@ -70,7 +70,11 @@ class AlertCommandTest : public ::testing::Test {
     p.store.settings = testing::defaultSettings();
     p.store.settings.refreshSeconds = refreshSeconds;
     int done = 0;
+    // One call a pass: the first wait after it (a sample of the sensors due meanwhile wakes the wait too).
+    std::int64_t lastPassMs = 0;
     m.onWait = [&](HeadlessMachine& hm) {
+      if (done > 0 && hm.nowMs() - lastPassMs < static_cast<std::int64_t>(refreshSeconds * 1000)) return;
+      lastPassMs = hm.nowMs();
       between(++done);
       p.store.settings.refreshSeconds = refreshSeconds;
       if (done == passes) hm.type(kAltX);
@@ -381,11 +385,11 @@ TEST_F(AlertCommandTest, ARefusedDescriptionAndItsEndAreTold) {
   });
   std::vector<std::string> read;
   for (const auto& started : m.detachedStarts) read.push_back(started.command.input);
-  const std::string file = home.path("network.toml");
+  // The description is named by its file name, as on row 2.
   EXPECT_EQ(read, (std::vector<std::string>{
                       "2026-12-14 10:15:33 VANTORIX alert: 0 in trouble, 1 changed\n"
-                      "2026-12-14 10:15:33 network description refused: " + file +
-                          ":15: \"number\" is 9, outside 1 to 8\n",
+                      "2026-12-14 10:15:33 network description refused: network.toml:15: \"number\" is 9, "
+                      "outside 1 to 8\n",
                       "2026-12-14 10:15:45 VANTORIX alert: 0 in trouble, 1 changed\n"
                       "2026-12-14 10:15:45 network description taken again\n"}));
 }

@@ -121,6 +121,7 @@ TEST_F(WatchUnderWindows, FileMenuOpenTenMinutesRecordsEverySampleAndDrawsNothin
 TEST_F(WatchUnderWindows, AServerGoingDownUnderTheThresholdsDialogReachesTheAlertCommandWithinOneGap) {
   loadNetwork(false);
   m.env["VANTORIX_ALERT"] = "cat >> alerts.txt";
+  p.alert.configure(readAlertSettings(m));
   std::int64_t downAt = -1, closedAt = -1;
   int stripAfterClose = -1;
   m.onWait = [&](HeadlessMachine& hm) {

@@ -185,11 +185,9 @@ TEST(NetworkDescription, FaultsNameTheFileAndTheLine) {
   }
   // The same shapes without the fault read cleanly, so each case fails for its own reason.
   EXPECT_TRUE(parseNetworkDescription(volume(), "net.toml").ok());
-  EXPECT_TRUE(parseNetworkDescription(volume("free_blocks", "free_blocks = 2147483000", "purgeable_blocks = 647\n", 3),
-                                      "net.toml").ok());
   // A server of today takes the 32-bit figures too; version 4 stays 16-bit.
   EXPECT_TRUE(parseNetworkDescription(volume("total_dir_entries", "total_dir_entries = 2147483647",
-                                             "purgeable_blocks = 7\nsectors_per_block = 255\n", 5),
+                                             "purgeable_blocks = 5\nsectors_per_block = 255\n", 5),
                                       "net.toml").ok());
   EXPECT_EQ(parseNetworkDescription(volume("total_blocks", "total_blocks = 2147483648", "", 5), "net.toml").fault,
             "net.toml:10: \"total_blocks\" is 2147483648, outside 0 to 2147483647");

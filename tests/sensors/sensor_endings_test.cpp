@@ -82,6 +82,7 @@ TEST_F(SensorEndings, EachEndShowsItsBarAndIsToldInItsWords) {
     Program prog(hm);
     hm.env["VANTORIX_ALERT"] = "cat >> alerts.txt";
     hm.env["VANTORIX_ALERT_GAP"] = "0";
+    prog.alert.configure(readAlertSettings(hm));
     hm.setTime(2026, 12, 13, 10, 20, 0);
     prog.alert.serversJudged({}, false);
     SensorRecord& sensor = prog.store.sensors[1];
