@@ -76,8 +76,8 @@ TEST(FailingAlertCommand, GetsTheSameMessageUntilItTakesIt) {
   Alert alert(m);
   alert.configure(readAlertSettings(m));
   alert.serversJudged({}, false);
-  alert.sensorsJudged({AlertItem{"sensor 1", "sensor WEB", ItemKind::Sensor, ItemState::Normal, "exit 0"}});
-  alert.sensorsJudged({AlertItem{"sensor 1", "sensor WEB", ItemKind::Sensor, ItemState::Alarm, "exit 2"}});
+  alert.sensorsJudged({AlertItem{"sensor 1", "sensor WEB", ItemKind::Sensor, ItemState::Normal, "exit 0", {}}});
+  alert.sensorsJudged({AlertItem{"sensor 1", "sensor WEB", ItemKind::Sensor, ItemState::Alarm, "exit 2", {}}});
   // The first failure is tried again at once; the second after five seconds.
   ASSERT_TRUE(sendUntil(alert, [&] { return home.read("tries") == "2\n" && !m.detachedRunning(); }));
   alert.sendDue();

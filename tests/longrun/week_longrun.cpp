@@ -127,8 +127,12 @@ TEST_F(WeekTest, SevenDaysOfPassesRecordingEveryIntervalWithVolumesAndServersCom
   long sum[4] = {}, count[4] = {};
   std::vector<std::string> wrong;  // the first few passes that showed something untrue
   std::size_t heapOnDay2 = 0, heapOnDay7 = 0;
+  std::int64_t lastPassMs = -3000;
   m.onWait = [&](HeadlessMachine& hm) {
     if (!hm.page.rowText(1).starts_with("  VANTORIX")) return;  // the banner's second
+    // One look a pass: the first wait after it (the sensors' sample, due on its own time, wakes a wait too).
+    if (hm.nowMs() - lastPassMs < 3000) return;
+    lastPassMs = hm.nowMs();
     ++passes;
     const LocalTime t = hm.localTime();
     const long now = (t.day - 11) * 86400L + static_cast<long>(t.secondsSinceMidnight());
