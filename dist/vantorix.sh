@@ -58,6 +58,11 @@ fi
 if [ "$tool" = vxplot ]; then exec "$folder/vxplot" "$@"; fi
 # The program runs in the folder of its files (the sensor commands start there); a folder that cannot be used
 # is left to the program to name, from where the user called it.
+# A network description named from where the user called it stays that file in the folder the program runs in.
+case ${NWSHELL:-} in
+  '' | /*) ;;
+  *) NWSHELL=$PWD/$NWSHELL; export NWSHELL ;;
+esac
 if [ -z "${VANTORIX_HOME:-}" ]; then
   cd -- "$folder" || exit 1
 elif [ -d "$VANTORIX_HOME" ]; then
