@@ -81,13 +81,6 @@ void pauseMs(long ms) {
   ::nanosleep(&pause, nullptr);
 }
 
-// The numbers of a /proc list ("12 345 ") or of the pids named by a folder's entries.
-pid_t pidOf(const char* text) {
-  char* end = nullptr;
-  const long value = std::strtol(text, &end, 10);
-  return end != text && *end == '\0' && value > 0 ? static_cast<pid_t>(value) : 0;
-}
-
 // In the child, between fork and exec: only async-signal-safe calls. A failure is reported through the close-on-exec
 // report pipe, which closes unread when exec succeeds.
 [[noreturn]] void execChild(const ChildExec& exec, int reportFd) {
@@ -117,6 +110,13 @@ pid_t pidOf(const char* text) {
 }
 
 }  // namespace
+
+// The numbers of a /proc list ("12 345 ") or of the pids named by a folder's entries.
+pid_t pidOf(const char* text) {
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  return end != text && *end == '\0' && value > 0 ? static_cast<pid_t>(value) : 0;
+}
 
 void restoreDefaultSignals() {
   struct sigaction dfl {};
@@ -242,19 +242,8 @@ std::vector<pid_t> ownChildren() {
   while (const dirent* entry = ::readdir(proc)) {
     const pid_t pid = pidOf(entry->d_name);
     if (pid <= 0) continue;
-    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
-    FILE* stat = std::fopen(path, "re");
-    if (stat == nullptr) continue;
-    char text[512];
-    const std::size_t n = std::fread(text, 1, sizeof text - 1, stat);
-    std::fclose(stat);
-    text[n] = '\0';
-    // "pid (name) state ppid ...": the name may hold blanks and parentheses, so read on from the last ")".
-    const char* close = std::strrchr(text, ')');
-    char state = 0;
-    int parent = 0;
-    if (close != nullptr && std::sscanf(close + 1, " %c %d", &state, &parent) == 2 && parent == self)
-      children.push_back(pid);
+    const std::optional<ProcessStat> stat = processStat(pid);
+    if (stat && stat->parent == self) children.push_back(pid);
   }
   ::closedir(proc);
   return children;
@@ -271,6 +260,24 @@ ChildEnvironment::ChildEnvironment(const std::vector<std::pair<std::string, std:
   for (const auto& [name, value] : replaced) strings_.push_back(name + "=" + value);
   for (std::string& s : strings_) pointers_.push_back(s.data());
   pointers_.push_back(nullptr);
+}
+
+std::optional<ProcessStat> processStat(pid_t pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+  FILE* stat = std::fopen(path, "re");
+  if (stat == nullptr) return std::nullopt;
+  char text[512];
+  const std::size_t n = std::fread(text, 1, sizeof text - 1, stat);
+  std::fclose(stat);
+  text[n] = '\0';
+  // "pid (name) state ppid ...": the name may hold blanks and parentheses, so read on from the last ")".
+  const char* close = std::strrchr(text, ')');
+  ProcessStat out;
+  int parent = 0;
+  if (close == nullptr || std::sscanf(close + 1, " %c %d", &out.state, &parent) != 2) return std::nullopt;
+  out.parent = static_cast<pid_t>(parent);
+  return out;
 }
 
 }  // namespace vx

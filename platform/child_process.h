@@ -5,6 +5,7 @@
 // closed on exec, every signal has its default action and none is blocked. Signals are held off in this process
 // while it forks, so no handler of the program ever runs in a child.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,6 +61,14 @@ bool setNonBlocking(int fd);
 
 // The processes of a session, from /proc (empty where it cannot be read).
 std::vector<pid_t> sessionMembers(pid_t session);
+// What /proc/<pid>/stat says of a process: its state letter and its parent; nothing once it is gone.
+struct ProcessStat {
+  char state = 0;
+  pid_t parent = 0;
+};
+std::optional<ProcessStat> processStat(pid_t pid);
+// A process id from a name in /proc, 0 for any other name.
+pid_t pidOf(const char* text);
 // The children of this process, from /proc.
 std::vector<pid_t> ownChildren();
 

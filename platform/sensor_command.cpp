@@ -66,23 +66,10 @@ std::vector<pid_t> liveDescendants(pid_t root) {
   std::vector<Entry> all;
   if (DIR* proc = ::opendir("/proc")) {
     while (const dirent* entry = ::readdir(proc)) {
-      char* end = nullptr;
-      const long pid = std::strtol(entry->d_name, &end, 10);
-      if (end == entry->d_name || *end != '\0' || pid <= 0) continue;
-      char path[64];
-      std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
-      FILE* stat = std::fopen(path, "re");
-      if (stat == nullptr) continue;
-      char text[512];
-      const std::size_t n = std::fread(text, 1, sizeof text - 1, stat);
-      std::fclose(stat);
-      text[n] = '\0';
-      // "pid (name) state ppid ...": the name may hold blanks and parentheses, so read on from the last ")".
-      const char* close = std::strrchr(text, ')');
-      char state = 0;
-      int parent = 0;
-      if (close != nullptr && std::sscanf(close + 1, " %c %d", &state, &parent) == 2)
-        all.push_back(Entry{static_cast<pid_t>(pid), static_cast<pid_t>(parent), state != 'Z' && state != 'X'});
+      const pid_t pid = pidOf(entry->d_name);
+      if (pid <= 0) continue;
+      if (const std::optional<ProcessStat> stat = processStat(pid))
+        all.push_back(Entry{pid, stat->parent, stat->state != 'Z' && stat->state != 'X'});
     }
     ::closedir(proc);
   }
