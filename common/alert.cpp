@@ -25,13 +25,6 @@ bool inAlarm(ItemState s) { return s == ItemState::Alarm || s == ItemState::NotA
 constexpr std::int64_t kFirstRetryWaitMs = 5'000;
 constexpr std::int64_t kLongestRetryWaitMs = 60'000;
 
-std::int64_t secondsOf(Machine& machine, const char* variable,
-                       AlertSeconds (*parse)(const std::optional<std::string_view>&)) {
-  const std::optional<std::string> value = machine.environment(variable);
-  const AlertSeconds parsed = parse(value ? std::optional<std::string_view>(*value) : std::nullopt);
-  return parsed.fault.empty() ? parsed.seconds : parse(std::nullopt).seconds;
-}
-
 }  // namespace
 
 AlertSeconds parseAlertGap(const std::optional<std::string_view>& value) {
@@ -86,12 +79,6 @@ std::string alertItemLine(const AlertItem& item) {
   std::string line = item.name + " " + alertStateWord(item.kind, item.state);
   if (!item.detail.empty() && item.state != ItemState::Gone) line += ": " + item.detail;
   return line;
-}
-
-AlertSettings readAlertSettings(Machine& machine) {
-  return AlertSettings{machine.environment("VANTORIX_ALERT").value_or(""),
-                       secondsOf(machine, kAlertGapVariable, parseAlertGap) * 1000,
-                       secondsOf(machine, kAlertRepeatVariable, parseAlertRepeat) * 1000};
 }
 
 void Alert::note(AlertKind from, const AlertItem& item) {

@@ -56,9 +56,6 @@ struct AlertSettings {
   std::int64_t gapMs = 60'000;
   std::int64_t repeatMs = 0;
 };
-// The settings as the environment gives them; a value that does not read (start-up has refused it) is taken as
-// unset.
-AlertSettings readAlertSettings(Machine& machine);
 
 // The operator's alert command, run through the command processor without being waited for. It is handed a
 // message whenever the state of an item has changed since the last message it took: a first line with the

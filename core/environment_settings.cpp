@@ -53,4 +53,12 @@ EnvironmentSettings readEnvironmentSettings(
   return s;
 }
 
+EnvironmentSettings readEnvironmentSettings(Machine& machine) {
+  return readEnvironmentSettings([&](const std::string& name) { return machine.environment(name); });
+}
+
+AlertSettings alertSettingsOf(const EnvironmentSettings& settings) {
+  return AlertSettings{settings.alertCommand.value_or(""), settings.alertGapMs, settings.alertRepeatMs};
+}
+
 }  // namespace vx

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "common/alert.h"
+#include "platform/machine.h"
 #include "platform/sound_setting.h"
 
 namespace vx {
@@ -25,5 +27,10 @@ struct EnvironmentSettings {
 // `variable` gives a variable's value, nullopt when it is not set.
 EnvironmentSettings readEnvironmentSettings(
     const std::function<std::optional<std::string>(const std::string&)>& variable);
+// The same from a machine's environment.
+EnvironmentSettings readEnvironmentSettings(Machine& machine);
+
+// What the alert component takes of them.
+AlertSettings alertSettingsOf(const EnvironmentSettings& settings);
 
 }  // namespace vx

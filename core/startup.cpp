@@ -187,7 +187,7 @@ void chooseStripLook(Program& p, const EnvironmentSettings& settings) {
 
 namespace {
 EnvironmentSettings settingsOf(Machine& m) {
-  EnvironmentSettings settings = readEnvironmentSettings([&](const std::string& name) { return m.environment(name); });
+  EnvironmentSettings settings = readEnvironmentSettings(m);
   if (!settings.fault.empty()) throw ProgramExit{1, false, "vantorix: " + settings.fault};
   return settings;
 }
@@ -224,7 +224,7 @@ void startUp(Program& p, std::string_view commandTail, const ProgramHome& home, 
   // Every setting of the environment was read once, at the program's start.
   p.windows.setIdleLimit(settings.idleLimitMs);
   p.sensors.setTimeLimitMs(settings.sensorTimeLimitMs);
-  p.alert.configure(AlertSettings{settings.alertCommand.value_or(""), settings.alertGapMs, settings.alertRepeatMs});
+  p.alert.configure(alertSettingsOf(settings));
 
   if (!p.status.demoMode) requireConsoleRights(p);
 

@@ -1,17 +1,5 @@
-// The configuration reader. toml++ is used as the network description's reader uses it: inline, without
-// exceptions, its internal checks off.
-#undef TOML_SHARED_LIB
-#define TOML_SHARED_LIB 0
-#undef TOML_HEADER_ONLY
-#define TOML_HEADER_ONLY 1
-#undef TOML_EXCEPTIONS
-#define TOML_EXCEPTIONS 0
-#include <toml++/impl/preprocessor.h>
-#undef TOML_ASSERT
-#define TOML_ASSERT(expr) static_assert(true)
-#undef TOML_ASSERT_ASSUME
-#define TOML_ASSERT_ASSUME(expr) static_assert(true)
-#include <toml++/toml.h>
+// The configuration reader, with toml++ as the network description's reader uses it.
+#include "platform/network/toml_inline.h"
 
 #include "tools/collect_config.h"
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/startup.h"
+#include "core/environment_settings.h"
 #include "platform/network/netware_shell.h"
 #include "tests/core/monitor_harness.h"
 #include "tests/core/temp_home.h"
@@ -58,7 +59,7 @@ class AlertCommandTest : public ::testing::Test {
       p.store.settings.refreshSeconds = refreshSeconds;
       if (static_cast<int>(started.size()) == passes) hm.type(kAltX);
     };
-    p.alert.configure(readAlertSettings(m));
+    p.alert.configure(alertSettingsOf(readEnvironmentSettings(m)));
     const auto result = runUntilEnd([&] { p.monitor.monitorLoop(); });
     EXPECT_TRUE(result.exit.has_value()) << "idle: " << result.idle;
     return started;
@@ -79,7 +80,7 @@ class AlertCommandTest : public ::testing::Test {
       p.store.settings.refreshSeconds = refreshSeconds;
       if (done == passes) hm.type(kAltX);
     };
-    p.alert.configure(readAlertSettings(m));
+    p.alert.configure(alertSettingsOf(readEnvironmentSettings(m)));
     const auto result = runUntilEnd([&] { p.monitor.monitorLoop(); });
     ASSERT_TRUE(result.exit.has_value()) << "idle: " << result.idle;
   }
@@ -187,7 +188,7 @@ TEST_F(AlertCommandTest, EveryChangeOfStateOfEveryItemIsToldOnce) {
     home.write("network.toml", run.networks[0]);
     ASSERT_EQ(loadShellFromFile(machine, home.path("network.toml")), "");
     Program program{machine};
-    program.alert.configure(readAlertSettings(machine));
+    program.alert.configure(alertSettingsOf(readEnvironmentSettings(machine)));
     program.store.settings = testing::defaultSettings();
     std::size_t passes = 0;
     std::vector<int> breaches, strip;
@@ -443,7 +444,7 @@ TEST_F(AlertCommandTest, NothingOfTheCommandShowsOrSounds) {
     home.write("network.toml", network);
     EXPECT_EQ(loadShellFromFile(machine, home.path("network.toml")), "");
     Program program{machine};
-    program.alert.configure(readAlertSettings(machine));
+    program.alert.configure(alertSettingsOf(readEnvironmentSettings(machine)));
     program.store.settings = quietSettings();
     Run r;
     machine.onWait = [&](HeadlessMachine& hm) {
@@ -504,7 +505,7 @@ TEST_F(SensorAlertTest, SensorsAreNamedWithTheirStateAndEndAndTheirChanges) {
   setSensor(4, "BACKUP", "exit 1");
   setSensor(5, "", "exit 7");
   setSensor(6, "HUNG", "kill -9 $$");
-  p->alert.configure(readAlertSettings(m));
+  p->alert.configure(alertSettingsOf(readEnvironmentSettings(m)));
   p->alert.serversJudged({}, false);
   runSensors(true);
   ASSERT_EQ(m.detachedStarts.size(), 1U);

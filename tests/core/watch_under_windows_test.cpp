@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/network/netware_shell.h"
+#include "core/environment_settings.h"
 #include "tests/core/monitor_harness.h"
 #include "tests/menus/dialog_fixture.h"
 
@@ -121,7 +122,7 @@ TEST_F(WatchUnderWindows, FileMenuOpenTenMinutesRecordsEverySampleAndDrawsNothin
 TEST_F(WatchUnderWindows, AServerGoingDownUnderTheThresholdsDialogReachesTheAlertCommandWithinOneGap) {
   loadNetwork(false);
   m.env["VANTORIX_ALERT"] = "cat >> alerts.txt";
-  p.alert.configure(readAlertSettings(m));
+  p.alert.configure(alertSettingsOf(readEnvironmentSettings(m)));
   std::int64_t downAt = -1, closedAt = -1;
   int stripAfterClose = -1;
   m.onWait = [&](HeadlessMachine& hm) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/alert.h"
+#include "core/environment_settings.h"
 #include "platform/detached_command.h"
 #include "platform/headless/headless_machine.h"
 #include "tests/core/temp_home.h"
@@ -74,7 +75,7 @@ TEST(FailingAlertCommand, GetsTheSameMessageUntilItTakesIt) {
   m.env["VANTORIX_ALERT"] = "cd '" + home.dir() + "' && n=$(( $(cat tries 2>/dev/null || echo 0) + 1 )) && "
                             "echo $n > tries && cat > last && cat last >> read && [ $n -ge 3 ] && cat last >> alerts.txt";
   Alert alert(m);
-  alert.configure(readAlertSettings(m));
+  alert.configure(alertSettingsOf(readEnvironmentSettings(m)));
   alert.serversJudged({}, false);
   alert.sensorsJudged({AlertItem{"sensor 1", "sensor WEB", ItemKind::Sensor, ItemState::Normal, "exit 0", {}}});
   alert.sensorsJudged({AlertItem{"sensor 1", "sensor WEB", ItemKind::Sensor, ItemState::Alarm, "exit 2", {}}});
@@ -128,7 +129,7 @@ TEST(HostileAlertCommands, NoCommandSilencesTheAlertsAndNothingOfOneOutlivesItsL
       "cd '" + dir + "' && cat >> messages && n=$(grep -c 'VANTORIX alert' messages) && case $n in "
       "1) kill -STOP $PPID;; 2) echo $$ > held; kill $PPID; exec sleep 300;; esac";
   Alert alert(m);
-  alert.configure(readAlertSettings(m));
+  alert.configure(alertSettingsOf(readEnvironmentSettings(m)));
   const auto sensor = [](ItemState state) {
     return std::vector<AlertItem>{AlertItem{"sensor 1", "sensor WEB", ItemKind::Sensor, state,
                                             state == ItemState::Normal ? "exit 0" : "exit 2", {}}};

@@ -275,6 +275,8 @@ TEST_F(DispatcherTest, ASensorEditRunsEverySensorOnceSavedOrNot) {
   std::copy_n("Echo      ", 10, second.title.begin());
   const std::string command = "exit 0" + std::string(44, ' ');
   std::copy_n(command.begin(), 50, second.command.begin());
+  // On the virtual clock, so a busy machine cannot move the run's end past 10:00:00.
+  m.scriptedCommands["exit 0"] = HeadlessMachine::ScriptedCommand{10, 0, 0, "", false};
   struct Case {
     const char* name;
     PcKey editorKey;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/core/monitor_harness.h"
+#include "core/environment_settings.h"
 #include "tests/sensors/sensor_fixture.h"
 
 namespace vx {
@@ -82,7 +83,7 @@ TEST_F(SensorEndings, EachEndShowsItsBarAndIsToldInItsWords) {
     Program prog(hm);
     hm.env["VANTORIX_ALERT"] = "cat >> alerts.txt";
     hm.env["VANTORIX_ALERT_GAP"] = "0";
-    prog.alert.configure(readAlertSettings(hm));
+    prog.alert.configure(alertSettingsOf(readEnvironmentSettings(hm)));
     hm.setTime(2026, 12, 13, 10, 20, 0);
     prog.alert.serversJudged({}, false);
     SensorRecord& sensor = prog.store.sensors[1];

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/sensors/sensor_fixture.h"
+#include "core/environment_settings.h"
 
 namespace vx {
 namespace {
@@ -365,7 +366,7 @@ TEST_F(SensorRunnerTest, WhatLeftTheCommandsSessionIsEndedByCtrlCAndByTheLimit) 
     p = std::make_unique<Program>(m);  // a first judgement of the sensor: told as found at start-up
     p->status.homeDir = home + "/";
     m.env["VANTORIX_ALERT"] = "cat";
-    p->alert.configure(readAlertSettings(m));
+    p->alert.configure(alertSettingsOf(readEnvironmentSettings(m)));
     p->alert.serversJudged({}, false);
     p->sensors.setTimeLimitMs(c.ctrlC ? 0 : 2000);
     setSensor(1, "LEFT", std::string(c.deaf) + "setsid sleep 600&echo $!>p;sleep 600");
