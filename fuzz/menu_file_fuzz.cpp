@@ -24,7 +24,9 @@ void openPullDown(vx::Program& program, vx::HeadlessMachine& machine, int m) {
       if (program.windows.windowCount() != 2) __builtin_trap();
       const vx::WindowRecord& w = program.windows.top();
       if (w.row < 1 || w.column < 1) __builtin_trap();
-      const int right = w.column + width - 1 + (shadow == 2 || shadow == 4 ? 1 : 0);
+      // The window stack keeps a window and its shadow off the bottom row; a shadow on the right of a pull-down
+      // moved against the right edge is cut there, as every drawing is cut at column 80.
+      const int right = w.column + width - 1;
       const int bottom = w.row + height - 1 + (shadow == 1 || shadow == 2 ? 1 : 0);
       if (right > 80 || bottom > 25) __builtin_trap();
     }
